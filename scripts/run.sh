@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the program, starts the local scheduling service with the demo organisation,
+# then opens the desktop window (or prints the browser address when there is no display).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+"$root/scripts/bootstrap.sh"
+cmake --preset default >/dev/null
+cmake --build --preset default
+
+port="${ROTALY_PORT:-8787}"
+data="${XDG_DATA_HOME:-$HOME/.local/share}/rotaly"
+mkdir -p "$data"
+chmod 700 "$data"
+
+service="$root/build/default/service/rotaly-service"
+host="$root/build/default/host/rotaly-scheduling"
+
+"$service" --db "$data/rotaly.db" --port "$port" --demo --ui "$root/ui/dist" --mail-log "$data/mail.log" &
+service_pid=$!
+trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT INT TERM
+
+# Wait until the service answers (or has died, e.g. because the port is taken).
+for _ in $(seq 1 100); do
+  kill -0 "$service_pid" 2>/dev/null || { echo "The service did not start (see the message above)." >&2; exit 1; }
+  curl -fsS "http://127.0.0.1:$port/api/app-version" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+cat <<MSG
+
+Rotaly Scheduling is running. Data: $data (mail with sign-in codes: $data/mail.log)
+Demo sign-ins (password for all: demo-password):
+  owner      owner@demo.rotaly.test
+  manager    manager@demo.rotaly.test
+  scheduler  scheduler@demo.rotaly.test
+  office     office@demo.rotaly.test
+MSG
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$host" ]; then
+  echo "Opening the desktop window…"
+  "$host" || true
+else
+  echo
+  echo "No display found: open http://127.0.0.1:$port/ in a browser. Press Ctrl-C to stop."
+  wait "$service_pid"
+fi
