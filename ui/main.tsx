@@ -1,17 +1,9 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-
-function ProductMark() {
-  return (
-    <main className="flex h-full flex-col items-center justify-center gap-4">
-      <img src="/favicon.svg" alt="" className="h-16 w-16" />
-      <h1 className="text-2xl font-semibold">Rotaly Scheduling</h1>
-    </main>
-  );
-}
+import App from "./core/frame/App";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <ProductMark />
+    <App />
   </StrictMode>,
 );
