@@ -1,0 +1,85 @@
+// Pointer-to-grid mapping and the drag preview. Everything here is in wall minutes of the shift's
+// own zone, so the arithmetic is the same whatever the computer's zone.
+import { DRAG_THRESHOLD_PX, MIN_SHIFT_MINUTES, PX_PER_MINUTE, SNAP_MINUTES } from "./constants";
+import { MINUTES_PER_DAY, minuteOfDay, wallMidnight, type WallMinutes } from "./wallTime";
+
+export type DragMode = "move" | "resize-start" | "resize-end";
+
+export interface WallSpan {
+  start: WallMinutes;
+  end: WallMinutes;
+}
+
+export interface ColumnsGeometry {
+  /** Left and top edge of the day columns, in the same coordinates as the pointer. */
+  left: number;
+  top: number;
+  columnWidth: number;
+  columnCount: number;
+}
+
+const clamp = (value: number, lo: number, hi: number) => Math.max(lo, Math.min(hi, value));
+
+/** To the nearest step, halves rounded up (7.5 minutes goes to 15). */
+export function snapMinutes(minute: number): number {
+  return Math.floor(minute / SNAP_MINUTES + 0.5) * SNAP_MINUTES;
+}
+
+export function pointerToGrid(
+  x: number,
+  y: number,
+  g: ColumnsGeometry,
+): { dayIndex: number; minute: number } {
+  const raw = g.columnWidth > 0 ? Math.floor((x - g.left) / g.columnWidth) : 0;
+  return {
+    dayIndex: clamp(raw, 0, Math.max(0, g.columnCount - 1)),
+    minute: clamp((y - g.top) / PX_PER_MINUTE, 0, MINUTES_PER_DAY),
+  };
+}
+
+export function passedThreshold(dx: number, dy: number): boolean {
+  return Math.hypot(dx, dy) >= DRAG_THRESHOLD_PX;
+}
+
+/** Where in the block the pointer grabbed it, in minutes after the block's start. */
+export function grabOffset(pressMinute: number, original: WallSpan): number {
+  return pressMinute - minuteOfDay(original.start);
+}
+
+/**
+ * The preview for a pointer at `minute` over the day column whose midnight is `dayMidnight`.
+ * Moves keep the length (at least 15 minutes) and may end past midnight; resizes stay on the
+ * start's day and ignore the pointed day.
+ */
+export function dragPreview(
+  mode: DragMode,
+  original: WallSpan,
+  dayMidnight: WallMinutes,
+  minute: number,
+  grab: number,
+): WallSpan {
+  const m0 = wallMidnight(original.start);
+  const before = original.start - m0;
+  const finish = original.end - m0;
+  switch (mode) {
+    case "move": {
+      const length = Math.max(original.end - original.start, MIN_SHIFT_MINUTES);
+      const start = dayMidnight + clamp(snapMinutes(minute - grab), 0, MINUTES_PER_DAY - MIN_SHIFT_MINUTES);
+      return { start, end: start + length };
+    }
+    case "resize-end":
+      return {
+        start: original.start,
+        end: m0 + clamp(snapMinutes(minute), before + MIN_SHIFT_MINUTES, MINUTES_PER_DAY),
+      };
+    case "resize-start":
+      return {
+        start: m0 + clamp(snapMinutes(minute), 0, finish - MIN_SHIFT_MINUTES),
+        end: original.end,
+      };
+  }
+}
+
+export function sameSpan(a: WallSpan, b: WallSpan): boolean {
+  return a.start === b.start && a.end === b.end;
+}
