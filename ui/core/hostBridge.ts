@@ -10,8 +10,10 @@ interface HostGlobals {
   launchKey?: string;
   /** Tokens read from the credential store, by name ("rotaly-auth", "rotaly-admin"). */
   tokens?: Record<string, string | null | undefined>;
-  /** Test builds only: the service address the page should use instead of the built-in one. */
+  /** The service address the host was built with (or a test build's override). */
   apiBase?: string;
+  /** The host's version, e.g. "1.1.7". */
+  version?: string;
 }
 
 interface HostMessageHandler {
@@ -66,8 +68,14 @@ export function writeCredential(name: CredentialName, token: string | null): voi
   call.catch((error: unknown) => console.error(`Could not update the stored ${name} credential:`, error));
 }
 
-/** The service address injected by a test build of the host, if any. */
-export function hostApiBaseOverride(): string | undefined {
+/** The service address the host injected, if any; preferred over the page's build setting. */
+export function hostApiBase(): string | undefined {
   const base = hostGlobals().apiBase;
   return typeof base === "string" && base !== "" ? base : undefined;
+}
+
+/** The host's version as injected at start-up, if any. */
+export function hostVersion(): string | undefined {
+  const version = hostGlobals().version;
+  return typeof version === "string" && version !== "" ? version : undefined;
 }

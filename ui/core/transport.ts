@@ -1,4 +1,4 @@
-import { hostApiBaseOverride, isDesktopHost } from "./hostBridge";
+import { hostApiBase, isDesktopHost } from "./hostBridge";
 import { adminSessionStore } from "./stores/adminSessionStore";
 import { sessionStore } from "./stores/sessionStore";
 
@@ -19,7 +19,7 @@ function withoutTrailingSlash(address: string): string {
  * the page's own origin.
  */
 export const apiBaseAddress: string = isDesktopHost
-  ? withoutTrailingSlash(hostApiBaseOverride() ?? import.meta.env.VITE_API_BASE_ADDRESS ?? "")
+  ? withoutTrailingSlash(hostApiBase() ?? import.meta.env.VITE_API_BASE_ADDRESS ?? "")
   : "";
 
 /** "?from=…&to=…", the query of every date-range endpoint. */

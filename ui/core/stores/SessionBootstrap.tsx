@@ -1,4 +1,4 @@
-import { useEffect, type ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { serviceRequest } from "../transport";
 import { sessionStore } from "./sessionStore";
 
@@ -32,13 +32,17 @@ export async function restoreSession(isCancelled: () => boolean = () => false): 
 /** Runs the session restore at start and whenever the status returns to "loading". */
 export function SessionBootstrap({ children }: { children?: ReactNode }) {
   const status = sessionStore((state) => state.status);
+  // Only tear-down cancels: the restore itself moves the status on (to
+  // "authed") before the permissions arrive, and those must still land.
+  const mounted = useRef(false);
   useEffect(() => {
-    if (status !== "loading") return;
-    let cancelled = false;
-    void restoreSession(() => cancelled);
+    mounted.current = true;
     return () => {
-      cancelled = true;
+      mounted.current = false;
     };
+  }, []);
+  useEffect(() => {
+    if (status === "loading") void restoreSession(() => !mounted.current);
   }, [status]);
   return children ?? null;
 }

@@ -1,0 +1,228 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeFetch, installFakeHost, jsonResponse } from "../test/fakeHost";
+import {
+  adminServiceRequest,
+  apiBaseAddress,
+  isDesktopHost,
+  optionalQuery,
+  rangeQuery,
+  serviceRequest,
+} from "./transport";
+import { adminSessionStore } from "./stores/adminSessionStore";
+import { sessionStore } from "./stores/sessionStore";
+
+function requestOf(fetchMock: ReturnType<typeof fakeFetch>, index = 0) {
+  const [url, init] = fetchMock.mock.calls[index];
+  return {
+    url: String(url),
+    init: init as RequestInit,
+    headers: (init as RequestInit).headers as Record<string, string>,
+  };
+}
+
+function signIn(token: string | null) {
+  sessionStore.getState().setAuth(token, "u1", "Ada Lane", "scheduler", "o1");
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  sessionStore.getState().logout();
+  adminSessionStore.getState().logout();
+});
+
+describe("serviceRequest in a browser", () => {
+  it("is not the desktop host and requests paths from the page's origin", () => {
+    expect(isDesktopHost).toBe(false);
+    expect(apiBaseAddress).toBe("");
+  });
+
+  it("sends JSON content type on a GET without a body, the cookie, and no Authorization when the token is empty", async () => {
+    signIn(null);
+    const fetchMock = fakeFetch(jsonResponse(200, [{ id: "s1" }]));
+    await expect(serviceRequest("GET", "/api/staff")).resolves.toEqual([{ id: "s1" }]);
+    const { url, init, headers } = requestOf(fetchMock);
+    expect(url).toBe("/api/staff");
+    expect(init.method).toBe("GET");
+    expect(init.body).toBeUndefined();
+    expect(init.credentials).toBe("include");
+    expect(headers).toEqual({ "Content-Type": "application/json" });
+  });
+
+  it("sends the bearer token read at request time and the JSON body", async () => {
+    signIn("t-1");
+    const fetchMock = fakeFetch(new Response(null, { status: 204 }), new Response(null, { status: 204 }));
+    await serviceRequest("DELETE", "/api/shifts/a1", { scope: "this_only" });
+    signIn("t-2");
+    await serviceRequest("POST", "/api/shifts/a1/publish");
+    expect(requestOf(fetchMock, 0).headers.Authorization).toBe("Bearer t-1");
+    expect(requestOf(fetchMock, 0).init.body).toBe('{"scope":"this_only"}');
+    expect(requestOf(fetchMock, 1).headers.Authorization).toBe("Bearer t-2");
+  });
+
+  it.each([
+    ["a 404 with an error text", () => jsonResponse(404, { error: "Shift not found" }), "Shift not found"],
+    [
+      "a 502 with an HTML page",
+      () =>
+        new Response("<html>Bad gateway</html>", { status: 502, headers: { "Content-Type": "text/html" } }),
+      "Request failed (502)",
+    ],
+    ["a 500 with an empty body", () => new Response("", { status: 500 }), "Request failed (500)"],
+    [
+      "a 400 whose error is not a string",
+      () => jsonResponse(400, { error: { code: 7 } }),
+      "Request failed (400)",
+    ],
+    ["a 409 answering a JSON list", () => jsonResponse(409, ["conflict"]), "Request failed (409)"],
+    ["a 403 with an error text", () => jsonResponse(403, { error: "Not allowed" }), "Not allowed"],
+  ])("fails with the right message for %s", async (_label, response, message) => {
+    signIn("t");
+    fakeFetch(response());
+    await expect(serviceRequest("GET", "/api/x")).rejects.toThrow(new Error(message));
+    expect(sessionStore.getState().status).toBe("authed");
+  });
+
+  it("signs out and reports an expired session on a 401", async () => {
+    signIn("t");
+    fakeFetch(jsonResponse(401, { error: "Invalid token" }));
+    await expect(serviceRequest("GET", "/api/shifts")).rejects.toThrow(
+      new Error("Your session has expired. Please log in again."),
+    );
+    expect(sessionStore.getState()).toMatchObject({ status: "anon", token: null, userId: null });
+  });
+
+  it.each([
+    ["with the service's error text", () => jsonResponse(401, { error: "No session" }), "No session"],
+    ["without a body", () => new Response(null, { status: 401 }), "Request failed (401)"],
+  ])("keeps the session when a 401 is expected, %s", async (_label, response, message) => {
+    signIn("t");
+    fakeFetch(response());
+    await expect(serviceRequest("GET", "/api/auth/session", undefined, true)).rejects.toThrow(
+      new Error(message),
+    );
+    expect(sessionStore.getState().status).toBe("authed");
+  });
+
+  it.each([
+    ["204 gives nothing", () => new Response(null, { status: 204 }), undefined],
+    [
+      "JSON with a charset is parsed",
+      () => jsonResponse(200, { a: 1 }, "application/json; charset=utf-8"),
+      { a: 1 },
+    ],
+    ["a bare JSON string is parsed", () => jsonResponse(200, "Europe/London"), "Europe/London"],
+    [
+      "text stays text",
+      () => new Response("id,name\n1,Ada", { status: 200, headers: { "Content-Type": "text/csv" } }),
+      "id,name\n1,Ada",
+    ],
+    ["no content type stays text", () => new Response('{"a":1}', { status: 200 }), '{"a":1}'],
+  ])("answers on success: %s", async (_label, response, expected) => {
+    fakeFetch(response());
+    await expect(serviceRequest("GET", "/api/x")).resolves.toEqual(expected);
+  });
+
+  it("lets a broken JSON body that declares JSON fail", async () => {
+    fakeFetch(new Response("{oops", { status: 200, headers: { "Content-Type": "application/json" } }));
+    await expect(serviceRequest("GET", "/api/x")).rejects.toBeInstanceOf(SyntaxError);
+  });
+
+  it("passes a network failure through unchanged", async () => {
+    const failure = new TypeError("Failed to fetch");
+    fakeFetch(() => {
+      throw failure;
+    });
+    await expect(serviceRequest("GET", "/api/x")).rejects.toBe(failure);
+  });
+});
+
+describe("adminServiceRequest", () => {
+  it("always sends the bearer header, even empty, with no credentials mode", async () => {
+    const fetchMock = fakeFetch(jsonResponse(200, { token: "a" }));
+    await adminServiceRequest("POST", "/api/admin/login", "", { email: "x" }, true);
+    const { init, headers } = requestOf(fetchMock);
+    expect(headers).toEqual({ "Content-Type": "application/json", Authorization: "Bearer " });
+    expect(init.credentials).toBeUndefined();
+    expect(init.body).toBe('{"email":"x"}');
+  });
+
+  it("parses every non-204 success as JSON whatever its type", async () => {
+    fakeFetch(new Response('{"orgs":2}', { status: 200, headers: { "Content-Type": "text/plain" } }));
+    await expect(adminServiceRequest("GET", "/api/admin/stats", "a")).resolves.toEqual({ orgs: 2 });
+  });
+
+  it("signs the operator out on a 401, and only the operator", async () => {
+    signIn("member");
+    adminSessionStore.getState().setAdmin("a", "ad1", "Op");
+    fakeFetch(jsonResponse(401, {}));
+    await expect(adminServiceRequest("GET", "/api/admin/orgs", "a")).rejects.toThrow(
+      new Error("Your admin session has expired. Please log in again."),
+    );
+    expect(adminSessionStore.getState()).toMatchObject({ token: null, adminId: null, fullName: null });
+    expect(sessionStore.getState().token).toBe("member");
+  });
+
+  it("reports wrong credentials at login without signing anyone out", async () => {
+    adminSessionStore.getState().setAdmin("a", "ad1", "Op");
+    fakeFetch(jsonResponse(401, { error: "Invalid email or password" }));
+    await expect(adminServiceRequest("POST", "/api/admin/login", "", {}, true)).rejects.toThrow(
+      new Error("Invalid email or password"),
+    );
+    expect(adminSessionStore.getState().token).toBe("a");
+  });
+});
+
+describe("query builders", () => {
+  it.each([
+    ["dates", "2025-03-01", "2025-03-07", "?from=2025-03-01&to=2025-03-07"],
+    [
+      "instants have their colons encoded",
+      "2025-03-01T09:00:00.000Z",
+      "2025-03-02T00:00:00.000Z",
+      "?from=2025-03-01T09%3A00%3A00.000Z&to=2025-03-02T00%3A00%3A00.000Z",
+    ],
+  ])("rangeQuery of %s", (_label, from, to, expected) => {
+    expect(rangeQuery(from, to)).toBe(expected);
+  });
+
+  it.each([
+    ["nothing present gives no question mark", { q: "", staff_id: undefined, client_id: null }, ""],
+    ["only non-empty values", { q: "", staff_id: "s1" }, "?staff_id=s1"],
+    ["free text is encoded", { q: "O'Neil & Co" }, "?q=O%27Neil+%26+Co"],
+    ["numbers and booleans", { limit: 50, active: false }, "?limit=50&active=false"],
+  ])("optionalQuery: %s", (_label, params, expected) => {
+    expect(optionalQuery(params)).toBe(expected);
+  });
+});
+
+describe("serviceRequest inside the desktop host", () => {
+  let host: ReturnType<typeof installFakeHost>;
+  beforeEach(() => {
+    vi.resetModules();
+  });
+  afterEach(() => {
+    host.remove();
+    vi.unstubAllEnvs();
+  });
+
+  it.each([
+    [
+      "the host's base with one trailing slash removed",
+      "https://api.example.test//",
+      "https://api.example.test/",
+    ],
+    ["the build setting when the host injects none", undefined, "https://build.example.test"],
+  ])("uses %s, the bearer token alone and no cookie", async (_label, injected, expectedBase) => {
+    vi.stubEnv("VITE_API_BASE_ADDRESS", "https://build.example.test/");
+    host = installFakeHost({ apiBase: injected, tokens: { "rotaly-auth": "stored-token" } });
+    const transport = await import("./transport");
+    expect(transport.isDesktopHost).toBe(true);
+    expect(transport.apiBaseAddress).toBe(expectedBase);
+    const fetchMock = fakeFetch(jsonResponse(200, []));
+    await transport.serviceRequest("GET", "/api/staff");
+    const { url, init, headers } = requestOf(fetchMock);
+    expect(url).toBe(`${expectedBase}/api/staff`);
+    expect(init.credentials).toBe("omit");
+    expect(headers.Authorization).toBe("Bearer stored-token");
+  });
+});
