@@ -1,6 +1,13 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
-import { NativeUnavailableError, appVersion, invokeCommand, invokeNative, openExternal, startWindowDrag } from "./native";
+import {
+  NativeUnavailableError,
+  appVersion,
+  invokeCommand,
+  invokeNative,
+  openExternal,
+  startWindowDrag,
+} from "./native";
 import { sessionStore } from "./stores/sessionStore";
 
 afterEach(() => {
@@ -81,7 +88,9 @@ describe("native functions inside the desktop host", () => {
     host.answers.parse_shift_request = () => {
       throw failure;
     };
-    await expect(native.invokeCommand("parse_shift_request", { text: "x", context: {} })).rejects.toBe(failure);
+    await expect(native.invokeCommand("parse_shift_request", { text: "x", context: {} })).rejects.toBe(
+      failure,
+    );
     expect(store.getState().status).toBe("authed");
   });
 });

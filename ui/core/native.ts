@@ -11,13 +11,23 @@ export class NativeUnavailableError extends Error {
 }
 
 /** Calls one host operation with its argument object; fails at once outside the host. */
-export async function invokeNative<T = unknown>(operation: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invokeNative<T = unknown>(
+  operation: string,
+  args: Record<string, unknown> = {},
+): Promise<T> {
   if (!isDesktopHost) throw new NativeUnavailableError(operation);
   return (await hostCall(operation, args)) as T;
 }
 
 // What the host's own commands say when the member's token is gone or bad.
-const EXPIRY_MARKERS = ["expiredsignature", "invalidsignature", "invalidtoken", "invalid token", "missing token", "unauthor"];
+const EXPIRY_MARKERS = [
+  "expiredsignature",
+  "invalidsignature",
+  "invalidtoken",
+  "invalid token",
+  "missing token",
+  "unauthor",
+];
 
 function errorMessageOf(error: unknown): string {
   if (typeof error === "string") return error;
@@ -30,14 +40,17 @@ function errorMessageOf(error: unknown): string {
  * by the command ends the session like a 401 from the service; every other
  * failure comes back exactly as the command gave it.
  */
-export async function invokeCommand<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invokeCommand<T = unknown>(
+  command: string,
+  args: Record<string, unknown> = {},
+): Promise<T> {
   try {
     return await invokeNative<T>(command, args);
   } catch (error) {
     const text = errorMessageOf(error).toLowerCase();
     if (EXPIRY_MARKERS.some((marker) => text.includes(marker))) {
       sessionStore.getState().logout();
-      throw new Error(SESSION_EXPIRED_MESSAGE);
+      throw new Error(SESSION_EXPIRED_MESSAGE, { cause: error });
     }
     throw error;
   }
