@@ -1,0 +1,33 @@
+import { lazy, type ComponentType } from "react";
+
+// Every screen is its own chunk: the first paint loads only the core.
+
+function comingSoon(name: string) {
+  return lazy(async () => {
+    const { ComingSoonPage } = await import("./ComingSoonPage");
+    const Screen: ComponentType = () => <ComingSoonPage name={name} />;
+    return { default: Screen };
+  });
+}
+
+export const LoginPage = lazy(() => import("../account/LoginPage"));
+export const SignupPage = lazy(() => import("../account/SignupPage"));
+export const ForgotPasswordPage = lazy(() => import("../account/ForgotPasswordPage"));
+
+export const SchedulePage = lazy(() => import("../../scheduling/SchedulePage"));
+
+export const AdminLoginPage = comingSoon("Operator sign-in");
+export const AdminPage = comingSoon("Operator console");
+export const DashboardPage = comingSoon("Dashboard");
+export const StaffPage = comingSoon("Staff");
+export const StaffProfilePage = comingSoon("Staff profile");
+export const ClientsPage = comingSoon("Clients");
+export const ClientProfilePage = comingSoon("Client profile");
+export const WhosInPage = comingSoon("Who's In");
+export const AttendancePage = comingSoon("Attendance");
+export const SwapRequestsPage = comingSoon("Requests");
+export const ReportsPage = comingSoon("Reports");
+export const SettingsPage = comingSoon("Settings");
+export const AgentsPage = comingSoon("Agents");
+export const AgentDetailPage = comingSoon("Agent");
+export const AuditLogPage = comingSoon("Audit Log");
