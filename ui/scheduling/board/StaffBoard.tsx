@@ -1,0 +1,418 @@
+// The Week view: one row per staff member plus the open row, seven day cells
+// across. Rows, cells and cards are memoised and a drag changes only the cell
+// under the pointer, so dragging never re-renders the board.
+import { addDays, format, isSameDay } from "date-fns";
+import { Search, UserRound, Users } from "lucide-react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import type { RangeAssignment, Shift } from "../types";
+import {
+  boardRows,
+  cellsOf,
+  isDraggable,
+  OPEN_ROW,
+  placeShifts,
+  type BoardStaff,
+  type DropTarget,
+  type ZoneOps,
+} from "./boardModel";
+import { formatWall, wallDateText } from "../grid/wallTime";
+import { statusMarker, statusTone } from "../grid/statusStyles";
+
+const DRAG_TYPE = "application/json";
+const COLUMNS = "180px repeat(7, minmax(96px, 1fr))";
+
+export interface CardText {
+  times: string;
+  client: string | null;
+}
+
+export interface StaffBoardProps {
+  weekStart: Date;
+  shifts: readonly Shift[];
+  assignments: readonly RangeAssignment[];
+  splitIds: ReadonlySet<string>;
+  staff: readonly BoardStaff[];
+  clientNames: ReadonlyMap<string, string>;
+  zones: ZoneOps;
+  selectedId: string | null;
+  savingId: string | null;
+  onSelect: (shift: Shift) => void;
+  onAddShift: (date: Date) => void;
+  onDrop: (shiftId: string, sourceRow: string, target: DropTarget) => void;
+}
+
+interface Handlers {
+  onSelect: (shift: Shift) => void;
+  onAddShift: (date: Date) => void;
+  onDrop: (shiftId: string, sourceRow: string, target: DropTarget) => void;
+}
+
+export function StaffBoard(props: StaffBoardProps) {
+  const { weekStart, shifts, assignments, splitIds, staff, clientNames, zones, selectedId, savingId } = props;
+  const [filter, setFilter] = useState("");
+  const [hideEmpty, setHideEmpty] = useState(false);
+
+  const days = useMemo(() => Array.from({ length: 7 }, (_, i) => addDays(weekStart, i)), [weekStart]);
+  const dayKeys = useMemo(() => days.map((d) => format(d, "yyyy-MM-dd")), [days]);
+
+  // One pass over the shifts per load: wall clocks, texts and the day each falls on.
+  const cardTexts = useMemo(() => {
+    const texts = new Map<string, CardText>();
+    const dayOf = new Map<string, string>();
+    for (const shift of shifts) {
+      const zone = zones.zoneOf(shift);
+      const start = zones.wall(shift.start_at, zone);
+      const end = zones.wall(shift.end_at, zone);
+      dayOf.set(shift.id, wallDateText(start));
+      const suffix = zones.suffix(zone, new Date(shift.start_at));
+      texts.set(shift.id, {
+        times: (formatWall(start, "h:mma") + "–" + formatWall(end, "h:mma")).toLowerCase() + suffix,
+        client: (shift.client_id && clientNames.get(shift.client_id)) || null,
+      });
+    }
+    return { texts, dayOf };
+  }, [shifts, zones, clientNames]);
+
+  const placement = useMemo(
+    () => placeShifts(shifts, assignments, dayKeys, (s) => cardTexts.dayOf.get(s.id) ?? ""),
+    [shifts, assignments, dayKeys, cardTexts],
+  );
+  const rows = useMemo(
+    () => boardRows(staff, placement.staffWithShifts, filter, hideEmpty),
+    [staff, placement, filter, hideEmpty],
+  );
+
+  // Handlers reach the rows through a ref so a new closure in the screen never re-renders them.
+  const handlersRef = useRef<Handlers>(props);
+  useLayoutEffect(() => {
+    handlersRef.current = props;
+  });
+  const handlers = useMemo<Handlers>(
+    () => ({
+      onSelect: (s) => handlersRef.current.onSelect(s),
+      onAddShift: (d) => handlersRef.current.onAddShift(d),
+      onDrop: (id, row, target) => handlersRef.current.onDrop(id, row, target),
+    }),
+    [],
+  );
+
+  // Rows holding the selected or saving shift; the others keep their props and skip rendering.
+  const marked = useMemo(() => {
+    const rowsWith = (id: string | null) => {
+      const set = new Set<string>();
+      if (!id) return set;
+      let assigned = false;
+      for (const a of assignments) {
+        if (a.shift_id === id) {
+          set.add(a.staff_id);
+          assigned = true;
+        }
+      }
+      if (!assigned) set.add(OPEN_ROW);
+      return set;
+    };
+    return { selected: rowsWith(selectedId), saving: rowsWith(savingId) };
+  }, [assignments, selectedId, savingId]);
+
+  const today = new Date();
+  const openCells = cellsOf(placement, OPEN_ROW);
+
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <div className="flex flex-wrap items-center gap-3 px-4 py-2">
+        <label className="relative">
+          <span className="sr-only">Filter staff</span>
+          <Search className="pointer-events-none absolute top-1/2 left-2 h-4 w-4 -translate-y-1/2 text-gray-400" />
+          <input
+            type="search"
+            value={filter}
+            onChange={(e) => setFilter(e.target.value)}
+            placeholder="Filter staff…"
+            className="w-56 rounded-md border border-gray-300 bg-white py-1.5 pr-2 pl-8 text-sm outline-none focus:border-blue-500 focus:ring-2 focus:ring-blue-500/20 dark:border-gray-600 dark:bg-gray-800"
+          />
+        </label>
+        <label className="flex items-center gap-2 text-sm text-gray-700 dark:text-gray-300">
+          <input
+            type="checkbox"
+            checked={hideEmpty}
+            onChange={(e) => setHideEmpty(e.target.checked)}
+            className="h-4 w-4 rounded border-gray-300 accent-blue-600"
+          />
+          Hide staff without shifts
+        </label>
+        <span className="ml-auto text-xs text-gray-500 dark:text-gray-400">
+          Drag across days to move · drag between rows to reassign
+        </span>
+      </div>
+      <div className="min-h-0 flex-1 overflow-auto px-4 pb-4" data-testid="staff-board">
+        <div className="min-w-[860px] rounded-lg border border-gray-200 dark:border-gray-700" role="grid">
+          <div
+            className="sticky top-0 z-10 grid border-b border-gray-200 bg-gray-50/95 backdrop-blur dark:border-gray-700 dark:bg-gray-900/95"
+            style={{ gridTemplateColumns: COLUMNS }}
+            role="row"
+          >
+            <div className="px-3 py-2 text-xs font-medium tracking-wide text-gray-500 uppercase" role="columnheader">
+              Staff
+            </div>
+            {days.map((day) => (
+              <button
+                key={day.getTime()}
+                type="button"
+                role="columnheader"
+                title={"Add shift on " + format(day, "MMM d")}
+                onClick={() => handlers.onAddShift(day)}
+                className="flex items-center justify-center gap-1.5 border-l border-gray-200 px-2 py-2 text-sm hover:bg-gray-100 dark:border-gray-700 dark:hover:bg-gray-800"
+              >
+                <span className="text-gray-500 dark:text-gray-400">{format(day, "EEE")}</span>
+                <span
+                  className={
+                    isSameDay(day, today)
+                      ? "flex h-6 w-6 items-center justify-center rounded-full bg-blue-600 font-semibold text-white"
+                      : "font-semibold"
+                  }
+                >
+                  {format(day, "d")}
+                </span>
+              </button>
+            ))}
+          </div>
+          <BoardRow
+            row={OPEN_ROW}
+            cells={openCells}
+            dayKeys={dayKeys}
+            days={days}
+            texts={cardTexts.texts}
+            splitIds={splitIds}
+            selectedId={marked.selected.has(OPEN_ROW) ? selectedId : null}
+            savingId={marked.saving.has(OPEN_ROW) ? savingId : null}
+            anySaving={savingId !== null}
+            handlers={handlers}
+            openCount={placement.openCount}
+          />
+          {rows.map((person) => (
+            <BoardRow
+              key={person.id}
+              row={person.id}
+              cells={cellsOf(placement, person.id)}
+              dayKeys={dayKeys}
+              days={days}
+              texts={cardTexts.texts}
+              splitIds={splitIds}
+              selectedId={marked.selected.has(person.id) ? selectedId : null}
+              savingId={marked.saving.has(person.id) ? savingId : null}
+              anySaving={savingId !== null}
+              handlers={handlers}
+              person={person}
+            />
+          ))}
+          {rows.length === 0 && (
+            <p className="px-4 py-6 text-center text-sm text-gray-500 dark:text-gray-400">
+              No staff match this filter.
+            </p>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+function OpenLabel({ count }: { count: number }) {
+  return (
+    <div className="flex items-start gap-2">
+      <Users className="mt-0.5 h-4 w-4 shrink-0 text-amber-600" />
+      <div>
+        <div className="text-sm font-medium">Open shifts</div>
+        <div className="text-xs text-gray-500 dark:text-gray-400">{count} unassigned</div>
+      </div>
+    </div>
+  );
+}
+
+function StaffLabel({ person }: { person: BoardStaff }) {
+  return (
+    <div className="flex min-w-0 items-start gap-2">
+      <UserRound className="mt-0.5 h-4 w-4 shrink-0 text-gray-400" />
+      <div className="min-w-0">
+        <div className="truncate text-sm font-medium">
+          {person.full_name}
+          {!person.active && <span className="font-normal text-gray-500"> (inactive)</span>}
+        </div>
+        {person.employment_type && (
+          <div className="truncate text-xs text-gray-500 dark:text-gray-400">{person.employment_type}</div>
+        )}
+      </div>
+    </div>
+  );
+}
+
+interface BoardRowProps {
+  row: string;
+  cells: readonly (readonly Shift[])[];
+  dayKeys: readonly string[];
+  days: readonly Date[];
+  texts: ReadonlyMap<string, CardText>;
+  splitIds: ReadonlySet<string>;
+  selectedId: string | null;
+  savingId: string | null;
+  anySaving: boolean;
+  handlers: Handlers;
+  person?: BoardStaff;
+  openCount?: number;
+}
+
+const BoardRow = memo(function BoardRow(props: BoardRowProps) {
+  const { row, cells, dayKeys, days, person } = props;
+  return (
+    <div
+      className="grid border-b border-gray-200 last:border-b-0 dark:border-gray-700"
+      style={{ gridTemplateColumns: COLUMNS, contentVisibility: "auto", containIntrinsicSize: "auto 64px" }}
+      role="row"
+      data-row={row}
+    >
+      <div className="sticky left-0 z-[1] bg-white px-3 py-2 dark:bg-gray-900" role="rowheader">
+        {person ? <StaffLabel person={person} /> : <OpenLabel count={props.openCount ?? 0} />}
+      </div>
+      {dayKeys.map((day, i) => (
+        <BoardCell
+          key={day}
+          row={row}
+          day={day}
+          date={days[i]}
+          shifts={cells[i]}
+          texts={props.texts}
+          splitIds={props.splitIds}
+          selectedId={props.selectedId}
+          savingId={props.savingId}
+          anySaving={props.anySaving}
+          handlers={props.handlers}
+        />
+      ))}
+    </div>
+  );
+});
+
+interface BoardCellProps {
+  row: string;
+  day: string;
+  date: Date;
+  shifts: readonly Shift[];
+  texts: ReadonlyMap<string, CardText>;
+  splitIds: ReadonlySet<string>;
+  selectedId: string | null;
+  savingId: string | null;
+  anySaving: boolean;
+  handlers: Handlers;
+}
+
+const BoardCell = memo(function BoardCell(props: BoardCellProps) {
+  const { row, day, date, shifts, handlers } = props;
+  const [over, setOver] = useState(false);
+  const depth = useRef(0);
+
+  const onDragEnter = useCallback((e: DragEvent) => {
+    if (!e.dataTransfer.types.includes(DRAG_TYPE)) return;
+    depth.current += 1;
+    setOver(true);
+  }, []);
+  const onDragLeave = useCallback(() => {
+    depth.current = Math.max(0, depth.current - 1);
+    if (depth.current === 0) setOver(false);
+  }, []);
+  const onDragOver = useCallback((e: DragEvent) => {
+    if (!e.dataTransfer.types.includes(DRAG_TYPE)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = "move";
+  }, []);
+  const onDrop = useCallback(
+    (e: DragEvent) => {
+      e.preventDefault();
+      depth.current = 0;
+      setOver(false);
+      try {
+        const data = JSON.parse(e.dataTransfer.getData(DRAG_TYPE)) as { shiftId?: unknown; row?: unknown };
+        if (typeof data.shiftId === "string" && typeof data.row === "string") {
+          handlers.onDrop(data.shiftId, data.row, { row, day });
+        }
+      } catch {
+        // Something other than a shift card was dropped here.
+      }
+    },
+    [handlers, row, day],
+  );
+
+  return (
+    <div
+      role="gridcell"
+      data-day={day}
+      aria-label={`${row === OPEN_ROW ? "Open shifts" : "Shifts"} on ${day}`}
+      onDoubleClick={(e) => {
+        if (e.target === e.currentTarget) handlers.onAddShift(date);
+      }}
+      onDragEnter={onDragEnter}
+      onDragLeave={onDragLeave}
+      onDragOver={onDragOver}
+      onDrop={onDrop}
+      className={
+        "flex min-h-14 flex-col gap-1 border-l border-gray-200 p-1 dark:border-gray-700 " +
+        (over ? "bg-blue-50 ring-2 ring-blue-400 ring-inset dark:bg-blue-950/40" : "")
+      }
+    >
+      {shifts.map((shift) => (
+        <ShiftCard
+          key={shift.id}
+          shift={shift}
+          row={row}
+          text={props.texts.get(shift.id)}
+          split={props.splitIds.has(shift.id)}
+          selected={shift.id === props.selectedId}
+          saving={shift.id === props.savingId}
+          draggable={isDraggable(shift, props.anySaving)}
+          onSelect={handlers.onSelect}
+        />
+      ))}
+    </div>
+  );
+});
+
+interface ShiftCardProps {
+  shift: Shift;
+  row: string;
+  text: CardText | undefined;
+  split: boolean;
+  selected: boolean;
+  saving: boolean;
+  draggable: boolean;
+  onSelect: (shift: Shift) => void;
+}
+
+export const ShiftCard = memo(function ShiftCard(props: ShiftCardProps) {
+  const { shift, row, text, split, selected, saving, draggable, onSelect } = props;
+  const marker = statusMarker(shift.status);
+  return (
+    <button
+      type="button"
+      draggable={draggable}
+      onDragStart={(e) => {
+        e.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ shiftId: shift.id, row }));
+        e.dataTransfer.effectAllowed = "move";
+      }}
+      onClick={() => onSelect(shift)}
+      data-shift-id={shift.id}
+      className={
+        "w-full rounded-md border px-1.5 py-1 text-left text-xs leading-tight shadow-xs transition-shadow hover:shadow-md " +
+        statusTone(shift.status).block +
+        (selected ? " ring-2 ring-blue-500 ring-offset-1 dark:ring-offset-gray-900" : "") +
+        (saving ? " animate-pulse" : "") +
+        (draggable ? " cursor-grab active:cursor-grabbing" : " cursor-pointer")
+      }
+    >
+      <div className="font-medium whitespace-nowrap">
+        {text?.times}
+        {shift.series_id && " ↻"}
+        {split && <span title="Split into service segments"> ⫲</span>}
+      </div>
+      {text?.client && <div className="truncate opacity-80">{text.client}</div>}
+      {marker && <div className="truncate opacity-80">{marker}</div>}
+    </button>
+  );
+});
