@@ -2,14 +2,17 @@ import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
 
 // The computer runs in Los Angeles while the organisations below are elsewhere:
 // every result must come from the named zone, never the device's.
-const originalTz = vi.hoisted(() => {
-  const previous = process.env.TZ;
-  process.env.TZ = "America/Los_Angeles";
-  return previous;
+// (Node reads TZ afresh when it changes; the type of `process` is not in this project's DOM typings.)
+const env = vi.hoisted(() => {
+  const processEnv = (globalThis as unknown as { process: { env: Record<string, string | undefined> } })
+    .process.env;
+  const previous = processEnv.TZ;
+  processEnv.TZ = "America/Los_Angeles";
+  return { processEnv, previous };
 });
 afterAll(() => {
-  if (originalTz === undefined) delete process.env.TZ;
-  else process.env.TZ = originalTz;
+  if (env.previous === undefined) delete env.processEnv.TZ;
+  else env.processEnv.TZ = env.previous;
 });
 
 import { fakeFetch, jsonResponse } from "../test/fakeHost";
