@@ -28,7 +28,7 @@ export function ConfirmDialog({
   const titleId = useId();
   const messageId = useId();
   const cancelRef = useRef<HTMLButtonElement>(null);
-  useDialogLayer();
+  useDialogLayer(1);
 
   useEffect(() => {
     const previous = document.activeElement as HTMLElement | null;

@@ -103,6 +103,10 @@ export function Select({
         rows.findIndex((row) => row.value === value),
       ),
     );
+    // Placed now, so the list (and its search box) exists in the very first open render.
+    const button = buttonRef.current;
+    if (button)
+      setPlacement(placeList(button.getBoundingClientRect(), window.innerHeight, rows.length, isSearchable));
     setOpen(true);
   };
 

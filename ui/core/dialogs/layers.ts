@@ -6,21 +6,38 @@ import { useCallback, useEffect, useRef } from "react";
  * open: then it just closes the list.
  */
 
-const dialogStack: symbol[] = [];
+interface Layer {
+  id: symbol;
+  /** Confirmation dialogs (1) always sit above ordinary dialogs (0). */
+  level: number;
+}
+
+const dialogStack: Layer[] = [];
 let openSelectLists = 0;
 
-/** Registers a dialog for as long as the calling component is shown; returns a check for "on top". */
-export function useDialogLayer(): () => boolean {
+function topLayer(): Layer | undefined {
+  // Among the highest level, the one opened last.
+  let top: Layer | undefined;
+  for (const layer of dialogStack) if (!top || layer.level >= top.level) top = layer;
+  return top;
+}
+
+/**
+ * Registers a dialog for as long as the calling component is shown; returns a
+ * check for "on top". Levels matter because a confirmation rendered inside a
+ * dialog mounts (and so registers) before the dialog around it.
+ */
+export function useDialogLayer(level: 0 | 1 = 0): () => boolean {
   const id = useRef(Symbol("dialog"));
   useEffect(() => {
-    const layer = id.current;
+    const layer = { id: id.current, level };
     dialogStack.push(layer);
     return () => {
-      const index = dialogStack.lastIndexOf(layer);
+      const index = dialogStack.indexOf(layer);
       if (index >= 0) dialogStack.splice(index, 1);
     };
-  }, []);
-  return useCallback(() => dialogStack[dialogStack.length - 1] === id.current, []);
+  }, [level]);
+  return useCallback(() => topLayer()?.id === id.current, []);
 }
 
 /** Counts a Select list as open while `open` is true. */
