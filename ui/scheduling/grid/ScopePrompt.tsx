@@ -1,9 +1,8 @@
 // Asks which occurrences of a series a change applies to. Each choice answers at once; there is
-// no separate confirm step.
+// no separate confirm step. Built on Modal, so above another dialog Escape closes only this one.
 import { CalendarClock, CalendarDays, CalendarRange, Repeat } from "lucide-react";
-import { useEffect, useId, useRef, type ComponentType } from "react";
-import { createPortal } from "react-dom";
-import { useDialogLayer } from "../../core/dialogs/layers";
+import { useEffect, useRef, type ComponentType } from "react";
+import { Modal } from "../../core/dialogs/Modal";
 import type { EditScope } from "../types";
 
 export type ScopeAction = "edit" | "delete" | "publish" | "assign" | "unassign";
@@ -58,81 +57,47 @@ const CHOICES: {
 
 export function ScopePrompt({ action, staffName, onSelect, onCancel }: ScopePromptProps) {
   const { title, question } = scopePromptTexts(action, staffName);
-  const titleId = useId();
-  const textId = useId();
   const firstChoice = useRef<HTMLButtonElement>(null);
-  const isOnTop = useDialogLayer();
-  const latest = useRef({ onCancel, isOnTop });
-  useEffect(() => {
-    latest.current = { onCancel, isOnTop };
-  });
+  useEffect(() => firstChoice.current?.focus(), []);
 
-  useEffect(() => {
-    const previous = document.activeElement as HTMLElement | null;
-    firstChoice.current?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      // Opened above another dialog (the shift panel), Escape closes only this prompt.
-      if (event.key !== "Escape" || !latest.current.isOnTop()) return;
-      event.stopPropagation();
-      latest.current.onCancel();
-    };
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("keydown", onKey);
-      previous?.focus?.();
-    };
-  }, []);
-
-  return createPortal(
-    <div className="fixed inset-0 z-[60] grid place-items-center bg-gray-950/40 p-4 backdrop-blur-[2px]">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        aria-describedby={textId}
-        className="w-full max-w-md rounded-2xl border border-gray-200 bg-white p-5 shadow-2xl dark:border-gray-700 dark:bg-gray-900"
-      >
-        <div className="flex items-start gap-3">
-          <span className="grid size-9 shrink-0 place-items-center rounded-full bg-indigo-50 text-indigo-600 dark:bg-indigo-950 dark:text-indigo-300">
-            <Repeat className="size-4" />
-          </span>
-          <div className="min-w-0">
-            <h2 id={titleId} className="text-base font-semibold text-gray-900 dark:text-gray-50">
-              {title}
-            </h2>
-            <p id={textId} className="mt-1 text-sm text-gray-600 dark:text-gray-300">
-              This shift is part of a series. {question}
-            </p>
-          </div>
-        </div>
-        <div className="mt-4 flex flex-col gap-2">
-          {CHOICES.map(({ scope, label, hint, icon: Icon }, i) => (
-            <button
-              key={scope}
-              ref={i === 0 ? firstChoice : undefined}
-              type="button"
-              onClick={() => onSelect(scope)}
-              className="group flex items-center gap-3 rounded-xl border border-gray-200 px-3 py-2.5 text-left transition hover:border-indigo-400 hover:bg-indigo-50/60 focus-visible:outline-2 focus-visible:outline-indigo-500 dark:border-gray-700 dark:hover:border-indigo-500 dark:hover:bg-indigo-950/40"
-            >
-              <Icon className="size-4 shrink-0 text-gray-400 group-hover:text-indigo-600 dark:group-hover:text-indigo-300" />
-              <span className="min-w-0">
-                <span className="block text-sm font-medium text-gray-900 dark:text-gray-100">{label}</span>
-                <span className="block text-xs text-gray-500 dark:text-gray-400">{hint}</span>
-              </span>
-            </button>
-          ))}
-        </div>
-        <div className="mt-4 flex justify-end">
+  return (
+    <Modal
+      title={title}
+      width="md"
+      onClose={onCancel}
+      badge={
+        <span className="grid size-8 place-items-center rounded-full bg-blue-50 text-blue-600 dark:bg-blue-500/15 dark:text-blue-300">
+          <Repeat className="size-4" aria-hidden="true" />
+        </span>
+      }
+      footer={
+        <button
+          type="button"
+          onClick={onCancel}
+          className="rounded-lg border border-gray-300 bg-white px-3 py-2 text-sm font-medium text-gray-700 hover:bg-gray-50 focus-visible:ring-2 focus-visible:ring-blue-500 focus-visible:outline-none dark:border-gray-600 dark:bg-gray-800 dark:text-gray-200 dark:hover:bg-gray-700"
+        >
+          Cancel
+        </button>
+      }
+    >
+      <p className="text-sm text-gray-600 dark:text-gray-300">This shift is part of a series. {question}</p>
+      <div className="mt-4 flex flex-col gap-2">
+        {CHOICES.map(({ scope, label, hint, icon: Icon }, i) => (
           <button
+            key={scope}
+            ref={i === 0 ? firstChoice : undefined}
             type="button"
-            onClick={onCancel}
-            className="rounded-lg px-3 py-1.5 text-sm font-medium text-gray-600 hover:bg-gray-100 dark:text-gray-300 dark:hover:bg-gray-800"
+            onClick={() => onSelect(scope)}
+            className="group flex items-center gap-3 rounded-xl border border-gray-200 px-3 py-2.5 text-left transition-colors hover:border-blue-400 hover:bg-blue-50/60 focus-visible:ring-2 focus-visible:ring-blue-500 focus-visible:outline-none dark:border-gray-700 dark:hover:border-blue-500 dark:hover:bg-blue-500/10"
           >
-            Cancel
+            <Icon className="size-4 shrink-0 text-gray-400 group-hover:text-blue-600 dark:group-hover:text-blue-300" />
+            <span className="min-w-0">
+              <span className="block text-sm font-medium text-gray-900 dark:text-gray-100">{label}</span>
+              <span className="block text-xs text-gray-500 dark:text-gray-400">{hint}</span>
+            </span>
           </button>
-        </div>
+        ))}
       </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }
