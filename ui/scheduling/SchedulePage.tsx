@@ -7,7 +7,6 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { ConfirmDialog } from "../core/dialogs/ConfirmDialog";
 import { errorText } from "../core/dialogs/errorText";
 import { listClients, listStaff } from "../core/reference";
-import { useRoleAccess } from "../core/stores/roleAccess";
 import { loadOrgTimeZones } from "../core/time";
 import { assignStaff, unassignStaff, updateShift } from "./api";
 import { isLockedShift, type EditScope, type Shift } from "./types";
@@ -46,7 +45,6 @@ function keptFields(shift: Shift) {
 }
 
 export default function SchedulePage() {
-  const access = useRoleAccess();
   const [view, setView] = useState<ScheduleView>("board");
   const [weekStart, setWeekStart] = useState(() => startOfDay(new Date()));
   const [day, setDay] = useState(() => new Date());
@@ -242,7 +240,7 @@ export default function SchedulePage() {
             />
           </div>
         )}
-        {view === "list" && <ScheduleList refresh={refresh} onOpenShift={selectShift} onChanged={changed} />}
+        {view === "list" && <ScheduleList refresh={refresh} onOpenShift={selectShift} />}
       </div>
 
       {selected && (
@@ -251,13 +249,16 @@ export default function SchedulePage() {
           shift={selected}
           onClose={() => setSelected(null)}
           onUpdated={changed}
-          canEdit={access.canEdit}
         />
       )}
 
       {pending &&
         (pending.needsScope ? (
-          <ScopePrompt action="edit" onSelect={(scope) => void applyDrop(pending, scope)} onCancel={() => setPending(null)} />
+          <ScopePrompt
+            action="edit"
+            onSelect={(scope) => void applyDrop(pending, scope)}
+            onCancel={() => setPending(null)}
+          />
         ) : (
           <ConfirmDialog
             title="Update shift?"
@@ -306,17 +307,28 @@ function Stepper(props: {
   onNext: () => void;
   onToday: () => void;
 }) {
-  const arrow =
-    "rounded-md p-1.5 text-gray-600 hover:bg-gray-100 dark:text-gray-300 dark:hover:bg-gray-800";
+  const arrow = "rounded-md p-1.5 text-gray-600 hover:bg-gray-100 dark:text-gray-300 dark:hover:bg-gray-800";
   return (
     <div className="flex items-center gap-1">
-      <button type="button" aria-label={props.previous} title={props.previous} onClick={props.onPrevious} className={arrow}>
+      <button
+        type="button"
+        aria-label={props.previous}
+        title={props.previous}
+        onClick={props.onPrevious}
+        className={arrow}
+      >
         <ChevronLeft className="h-4 w-4" />
       </button>
       <span className="min-w-44 text-center text-sm font-semibold" aria-live="polite">
         {props.label}
       </span>
-      <button type="button" aria-label={props.next} title={props.next} onClick={props.onNext} className={arrow}>
+      <button
+        type="button"
+        aria-label={props.next}
+        title={props.next}
+        onClick={props.onNext}
+        className={arrow}
+      >
         <ChevronRight className="h-4 w-4" />
       </button>
       <button type="button" onClick={props.onToday} className={secondaryButton + " ml-1 py-1"}>

@@ -151,7 +151,10 @@ export function StaffBoard(props: StaffBoardProps) {
             style={{ gridTemplateColumns: COLUMNS }}
             role="row"
           >
-            <div className="px-3 py-2 text-xs font-medium tracking-wide text-gray-500 uppercase" role="columnheader">
+            <div
+              className="px-3 py-2 text-xs font-medium tracking-wide text-gray-500 uppercase"
+              role="columnheader"
+            >
               Staff
             </div>
             {days.map((day) => (

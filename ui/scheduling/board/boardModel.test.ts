@@ -33,7 +33,15 @@ function shift(id: string, start: string, end: string, patch: Partial<Shift> = {
   };
 }
 
-const week = ["2025-06-04", "2025-06-05", "2025-06-06", "2025-06-07", "2025-06-08", "2025-06-09", "2025-06-10"];
+const week = [
+  "2025-06-04",
+  "2025-06-05",
+  "2025-06-06",
+  "2025-06-07",
+  "2025-06-08",
+  "2025-06-09",
+  "2025-06-10",
+];
 const dayKey = (s: Shift) => wallDateText(zones.wall(s.start_at, zones.zoneOf(s)));
 
 describe("placing shifts on the staff board", () => {

@@ -34,7 +34,9 @@ export interface Placement {
   openCount: number;
 }
 
-const EMPTY_CELLS: readonly Shift[][] = Object.freeze(Array.from({ length: 7 }, () => Object.freeze([]) as never));
+const EMPTY_CELLS: readonly Shift[][] = Object.freeze(
+  Array.from({ length: 7 }, () => Object.freeze([]) as never),
+);
 
 export function cellsOf(placement: Placement, row: string): readonly Shift[][] {
   return placement.cells.get(row) ?? EMPTY_CELLS;

@@ -50,7 +50,11 @@ describe("repeat rule from rule text", () => {
       "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,XX",
       { freq: "biweekly", weekDays: ["MO"] },
     ],
-    ["weekly with interval 1", "FREQ=WEEKLY;INTERVAL=1;BYDAY=TU,TH", { freq: "weekly", weekDays: ["TU", "TH"] }],
+    [
+      "weekly with interval 1",
+      "FREQ=WEEKLY;INTERVAL=1;BYDAY=TU,TH",
+      { freq: "weekly", weekDays: ["TU", "TH"] },
+    ],
     ["daily keeps the current days", "FREQ=DAILY", { freq: "daily", weekDays: ["FR"] }],
     ["unknown freq leaves the freq unchanged", "FREQ=YEARLY", { freq: "none" }],
     [
@@ -87,16 +91,32 @@ describe("recurrence summary", () => {
   it.each<[string, Partial<RepeatRule>, string]>([
     ["daily", { freq: "daily" }, "Every day"],
     ["monthly", { freq: "monthly" }, "Every month"],
-    ["weekly lists days Monday first", { freq: "weekly", weekDays: ["FR", "MO", "WE"] }, "Every week on Mon, Wed, Fri"],
+    [
+      "weekly lists days Monday first",
+      { freq: "weekly", weekDays: ["FR", "MO", "WE"] },
+      "Every week on Mon, Wed, Fri",
+    ],
     ["every 2 weeks without days", { freq: "biweekly", weekDays: [] }, "Every 2 weeks"],
     [
       "until a date",
       { freq: "daily", endType: "on_date", endDate: "2025-12-31" },
       "Every day · until 31 Dec 2025",
     ],
-    ["until with an unparsable date adds nothing", { freq: "daily", endType: "on_date", endDate: "x" }, "Every day"],
-    ["one occurrence", { freq: "weekly", weekDays: ["SU"], endType: "after", endCount: 1 }, "Every week on Sun · 1 occurrence"],
-    ["several occurrences", { freq: "monthly", endType: "after", endCount: 12 }, "Every month · 12 occurrences"],
+    [
+      "until with an unparsable date adds nothing",
+      { freq: "daily", endType: "on_date", endDate: "x" },
+      "Every day",
+    ],
+    [
+      "one occurrence",
+      { freq: "weekly", weekDays: ["SU"], endType: "after", endCount: 1 },
+      "Every week on Sun · 1 occurrence",
+    ],
+    [
+      "several occurrences",
+      { freq: "monthly", endType: "after", endCount: 12 },
+      "Every month · 12 occurrences",
+    ],
     ["not repeating", { freq: "none" }, ""],
   ])("%s", (_label, patch, expected) => {
     expect(recurrenceSummary(rule(patch))).toBe(expected);

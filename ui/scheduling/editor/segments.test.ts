@@ -10,7 +10,8 @@ import {
   type SegmentRow,
 } from "./segments";
 
-const rows = (...spec: [string, string][]): SegmentRow[] => spec.map(([serviceTypeId, end]) => ({ serviceTypeId, end }));
+const rows = (...spec: [string, string][]): SegmentRow[] =>
+  spec.map(([serviceTypeId, end]) => ({ serviceTypeId, end }));
 
 describe("midpoint", () => {
   it.each([
@@ -46,7 +47,13 @@ describe("segment validation", () => {
     ["a valid split", "09:00", "17:00", rows(["a", "12:00"], ["b", "17:00"]), null],
     ["a valid overnight split", "22:00", "06:00", rows(["a", "02:00"], ["b", "06:00"]), null],
     ["one row", "09:00", "17:00", rows(["a", "17:00"]), "Add at least two segments (or turn splitting off)"],
-    ["a row without a type", "09:00", "17:00", rows(["a", "12:00"], ["", "17:00"]), "Choose a service type for every segment"],
+    [
+      "a row without a type",
+      "09:00",
+      "17:00",
+      rows(["a", "12:00"], ["", "17:00"]),
+      "Choose a service type for every segment",
+    ],
     [
       "a zero-length middle row counts as a whole day",
       "09:00",

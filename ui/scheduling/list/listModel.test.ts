@@ -48,9 +48,19 @@ const rows = (n: number, patch: Partial<ShiftDetail> = {}) =>
 
 describe("filtering", () => {
   const fixture = [
-    row("a", { status: "draft", client_name: "Ada Home", location_name: "North", staff_names: "Bea Lo, Cy Po" }),
+    row("a", {
+      status: "draft",
+      client_name: "Ada Home",
+      location_name: "North",
+      staff_names: "Bea Lo, Cy Po",
+    }),
     row("b", { status: "cancelled", client_name: "Ada Home", location_name: "South" }),
-    row("c", { status: "published", service_type_name: "Care", payroll_approved: true, notes: "Gate Code 12" }),
+    row("c", {
+      status: "published",
+      service_type_name: "Care",
+      payroll_approved: true,
+      notes: "Gate Code 12",
+    }),
     row("d", { status: "completed", location_name: "North", billing_approved: true }),
   ];
   const f = (patch: Partial<ListFilters>): ListFilters => ({ ...startingFilters(), ...patch });
@@ -58,7 +68,11 @@ describe("filtering", () => {
 
   it.each<[string, Partial<ListFilters>, string[]]>([
     ["the starting statuses hide cancelled shifts", {}, ["a", "c", "d"]],
-    ["ticking Cancelled shows them", { statuses: new Set([...startingFilters().statuses, "cancelled"]) }, ["a", "b", "c", "d"]],
+    [
+      "ticking Cancelled shows them",
+      { statuses: new Set([...startingFilters().statuses, "cancelled"]) },
+      ["a", "b", "c", "d"],
+    ],
     ["a location name", { location: "North" }, ["a", "d"]],
     ["a client name", { client: "Ada Home" }, ["a"]],
     ["payroll approved", { payroll: true }, ["c"]],

@@ -1,7 +1,15 @@
 import { AlertTriangle, XCircle } from "lucide-react";
 
 /** A red (failure) or amber (warning) line above a view, with "Dismiss". */
-export function Bar({ tone, text, onDismiss }: { tone: "error" | "warning"; text: string; onDismiss: () => void }) {
+export function Bar({
+  tone,
+  text,
+  onDismiss,
+}: {
+  tone: "error" | "warning";
+  text: string;
+  onDismiss: () => void;
+}) {
   const Icon = tone === "error" ? XCircle : AlertTriangle;
   return (
     <div

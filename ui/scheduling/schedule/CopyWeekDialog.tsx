@@ -8,7 +8,13 @@ import { copyWeek } from "../api";
 import type { CopyWeekResult } from "../types";
 import { copyWeekSummary, weekRangeText } from "./copyWeekText";
 
-export function CopyWeekDialog({ weekStart, onClose }: { weekStart: Date; onClose: (copied: boolean) => void }) {
+export function CopyWeekDialog({
+  weekStart,
+  onClose,
+}: {
+  weekStart: Date;
+  onClose: (copied: boolean) => void;
+}) {
   const source = addDays(weekStart, -7);
   const targetText = weekRangeText(weekStart);
   const sourceText = weekRangeText(source);
@@ -79,8 +85,8 @@ export function CopyWeekDialog({ weekStart, onClose }: { weekStart: Date; onClos
       ) : (
         <div className="space-y-4 text-sm">
           <p className="text-gray-700 dark:text-gray-300">
-            Copy shifts from {sourceText} into {targetText} as drafts. Recurring-series shifts are left out (the
-            series already covers them), and re-copying never creates duplicates.
+            Copy shifts from {sourceText} into {targetText} as drafts. Recurring-series shifts are left out
+            (the series already covers them), and re-copying never creates duplicates.
           </p>
           <label className="flex items-start gap-2">
             <input

@@ -70,7 +70,10 @@ export function GetStartedChecklist({ refresh, onNewShift }: { refresh: number; 
             aria-valuemax={steps.length}
             aria-valuenow={done}
           >
-            <div className="h-full rounded-full bg-blue-600" style={{ width: `${(done / steps.length) * 100}%` }} />
+            <div
+              className="h-full rounded-full bg-blue-600"
+              style={{ width: `${(done / steps.length) * 100}%` }}
+            />
           </div>
           <ul className="mt-3 grid gap-2 sm:grid-cols-2 lg:grid-cols-5">
             {steps.map((step) => {
@@ -80,7 +83,9 @@ export function GetStartedChecklist({ refresh, onNewShift }: { refresh: number; 
                   <button
                     type="button"
                     disabled={complete}
-                    onClick={() => (step.action.kind === "navigate" ? navigate(step.action.to) : onNewShift())}
+                    onClick={() =>
+                      step.action.kind === "navigate" ? navigate(step.action.to) : onNewShift()
+                    }
                     className="group flex w-full items-start gap-2 rounded-md border border-transparent bg-white/70 p-2 text-left hover:border-blue-300 disabled:cursor-default disabled:opacity-70 disabled:hover:border-transparent dark:bg-gray-900/50"
                   >
                     <span
@@ -95,9 +100,13 @@ export function GetStartedChecklist({ refresh, onNewShift }: { refresh: number; 
                       <span className={"block text-sm font-medium " + (complete ? "line-through" : "")}>
                         {step.label}
                       </span>
-                      <span className="block text-xs text-gray-500 dark:text-gray-400">{step.description}</span>
+                      <span className="block text-xs text-gray-500 dark:text-gray-400">
+                        {step.description}
+                      </span>
                     </span>
-                    {!complete && <ChevronRight className="mt-0.5 h-4 w-4 text-gray-400 group-hover:text-blue-600" />}
+                    {!complete && (
+                      <ChevronRight className="mt-0.5 h-4 w-4 text-gray-400 group-hover:text-blue-600" />
+                    )}
                   </button>
                 </li>
               );

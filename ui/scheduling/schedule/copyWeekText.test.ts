@@ -12,7 +12,10 @@ describe("copy week texts", () => {
       "nothing copied on the second run",
       { shifts_created: 0, duplicates_skipped: 3, assignments_copied: 0, assignments_skipped: 0 },
       "0 shifts copied as drafts into Jun 4 – Jun 10.",
-      ["3 skipped — an identical shift already exists in this week.", "Review the drafts, then publish to notify staff."],
+      [
+        "3 skipped — an identical shift already exists in this week.",
+        "Review the drafts, then publish to notify staff.",
+      ],
     ],
     [
       "one of each",

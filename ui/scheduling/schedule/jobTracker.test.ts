@@ -10,7 +10,12 @@ describe("job tracker", () => {
     const reload = vi.fn(() => Promise.resolve());
     let call = 0;
     const fetchJob = vi.fn(() => (answers[Math.min(call++, answers.length - 1)] ?? answers[0])());
-    const tracker = createJobTracker(reload, (s) => states.push(s), fetchJob, () => Date.now());
+    const tracker = createJobTracker(
+      reload,
+      (s) => states.push(s),
+      fetchJob,
+      () => Date.now(),
+    );
     return { states, reload, fetchJob, tracker, last: () => states[states.length - 1] };
   }
   const status = (s: string) => () => Promise.resolve({ status: s });

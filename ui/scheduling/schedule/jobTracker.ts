@@ -101,7 +101,9 @@ export function createJobTracker(
 }
 
 /** The screen's tracker; every timer ends when the screen is left. */
-export function useJobTracker(reload: () => Promise<unknown>): JobTrackerState & { track(jobId: string): void } {
+export function useJobTracker(
+  reload: () => Promise<unknown>,
+): JobTrackerState & { track(jobId: string): void } {
   const [state, setState] = useState<JobTrackerState>({ running: 0, result: null });
   const reloadRef = useRef(reload);
   useEffect(() => {
