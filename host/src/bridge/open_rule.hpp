@@ -1,0 +1,12 @@
+// Which addresses the shell may hand to the system's default handler.
+#pragma once
+
+#include <string_view>
+
+namespace rotaly::bridge {
+
+// "mailto:", "tel:", "http://" or "https://" (exactly, lower case), then a letter, digit or
+// underscore, then at least one more character; no control characters anywhere.
+bool mayOpenExternally(std::string_view address);
+
+}  // namespace rotaly::bridge

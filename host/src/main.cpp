@@ -1,0 +1,59 @@
+// Rotaly Scheduling, the desktop host: configuration, registration, one window.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string_view>
+
+#include "lib/startup.hpp"
+#include "platform/gtk/desktop_app.hpp"
+
+extern const rotaly::store::StoreTable kUiStore;
+
+namespace {
+
+rotaly::BuildSettings buildSettings() {
+  return {ROTALY_VERSION, ROTALY_API_BASE_ADDRESS, ROTALY_MANIFEST_URL, ROTALY_UPDATER_PUBKEY};
+}
+
+// The program reads no options of its own; a test build also understands --automation,
+// and then lets ROTALY_API_BASE_OVERRIDE point the page at a service on another port.
+rotaly::platform::gtk::RunOptions runOptions([[maybe_unused]] int argc,
+                                             [[maybe_unused]] char** argv) {
+  rotaly::platform::gtk::RunOptions options;
+#ifdef ROTALY_AUTOMATION
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--automation") options.automation = true;
+  }
+  if (const char* override = std::getenv("ROTALY_API_BASE_OVERRIDE")) {
+    options.apiBaseOverride = override;
+  }
+#endif
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = runOptions(argc, argv);
+  rotaly::platform::gtk::RunOutcome outcome;
+
+  rotaly::StartupSteps steps;
+  steps.buildConfig = [] { return rotaly::buildConfig(buildSettings()); };
+  steps.run = [&](const rotaly::AppConfig& config) -> rotaly::Result<void> {
+    auto ran = rotaly::platform::gtk::runDesktopApp(config, kUiStore, options);
+    if (!ran) return std::move(ran).takeError();
+    outcome = *ran;
+    return {};
+  };
+  const int status = rotaly::runStartup(steps, std::cerr);
+  if (status != 0) return status;
+
+  if (outcome.ending == rotaly::platform::gtk::Ending::Restart) {
+    execv("/proc/self/exe", argv);
+    std::cerr << "Restarting failed: " << std::strerror(errno) << '\n';
+    return rotaly::kFatalExitStatus;
+  }
+  return outcome.exitCode;
+}
