@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { sessionStore } from "../stores/sessionStore";
-import { installFakeService, type FakeService } from "../frame/testing/fakeService";
+import { installFakeService, type FakeAnswer, type FakeService } from "../frame/testing/fakeService";
 import { renderAt } from "../frame/testing/renderRoute";
 import LoginPage from "./LoginPage";
 
@@ -65,7 +65,7 @@ describe("sign-in screen", () => {
   });
 
   it("shows 'Signing in…' on a disabled button while waiting", async () => {
-    let release: (value: unknown) => void = () => {};
+    let release: (value: FakeAnswer) => void = () => {};
     service.on("POST /api/auth/desktop-login", () => new Promise((resolve) => (release = resolve)));
     await signIn();
     expect(screen.getByRole("button", { name: "Signing in…" })).toBeDisabled();

@@ -15,9 +15,7 @@ const NO_DRAG = "button, a, input, textarea, select, [data-no-drag]";
 function dragWindow(event: MouseEvent<HTMLElement>) {
   if (event.button !== 0) return;
   if ((event.target as Element).closest(NO_DRAG)) return;
-  void Promise.resolve()
-    .then(startWindowDrag)
-    .catch((error: unknown) => console.error("Could not move the window:", error));
+  startWindowDrag().catch((error: unknown) => console.error("Could not move the window:", error));
 }
 
 const navButtonClass =

@@ -9,8 +9,9 @@ export interface SeenRequest {
 }
 
 /** What a route answers: a status with an optional JSON body, or a plain value served as 200 JSON. */
-export type FakeAnswer = { status: number; body?: unknown } | unknown;
-export type FakeRoute = FakeAnswer | ((request: SeenRequest) => FakeAnswer | Promise<FakeAnswer>);
+export type FakeAnswer =
+  { status: number; body?: unknown } | object | string | number | boolean | null | undefined;
+export type FakeRoute = ((request: SeenRequest) => FakeAnswer | Promise<FakeAnswer>) | FakeAnswer;
 
 export interface FakeService {
   requests: SeenRequest[];
