@@ -64,6 +64,9 @@ function ShiftBlockImpl({
       role="button"
       tabIndex={locked ? -1 : 0}
       aria-label={timeText}
+      title={[timeText, view.subtitle, marker, shift.series_id ? "↻ Recurring" : null, shift.notes]
+        .filter(Boolean)
+        .join("\n")}
       aria-disabled={inert || undefined}
       aria-pressed={selected}
       data-shift-id={shift.id}
@@ -90,7 +93,11 @@ function ShiftBlockImpl({
     >
       <span aria-hidden className={`w-1 shrink-0 ${tone.accent}`} />
       <span className={`min-w-0 flex-1 px-1.5 ${placement.compact ? "py-px" : "py-1"}`}>
-        <span className="block truncate font-semibold tabular-nums">{timeText}</span>
+        <span
+          className={`block font-semibold tabular-nums ${placement.compact ? "truncate" : "line-clamp-2 break-words"}`}
+        >
+          {timeText}
+        </span>
         {!placement.compact && (
           <>
             {view.subtitle && <span className="block truncate opacity-90">{view.subtitle}</span>}

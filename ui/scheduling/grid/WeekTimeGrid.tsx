@@ -330,7 +330,7 @@ export function WeekTimeGrid({
       >
         <div style={{ minWidth: MIN_GRID_WIDTH_PX }}>
           <div
-            className="sticky top-0 z-40 grid border-b border-gray-200 bg-white/95 backdrop-blur dark:border-gray-800 dark:bg-gray-900/95"
+            className="sticky top-0 z-40 grid border-b border-gray-200 bg-white shadow-[0_1px_2px_rgb(0_0_0/0.04)] dark:border-gray-800 dark:bg-gray-900"
             style={{ gridTemplateColumns: template }}
           >
             <div className="sticky left-0 bg-inherit" />
