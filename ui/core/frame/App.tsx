@@ -6,6 +6,7 @@ import { RequirePermission, RequireRole, RequireSession } from "./guards";
 import { OperatorShortcut } from "./OperatorShortcut";
 import * as Screens from "./screens";
 import { CenteredSpinner } from "./Spinner";
+import { UpdateGate } from "./UpdateGate";
 
 const OWNER_OR_MANAGER = ["owner", "manager"];
 
@@ -98,8 +99,10 @@ export function AppRoutes() {
 
 export default function App() {
   return (
-    <BrowserRouter>
-      <AppRoutes />
-    </BrowserRouter>
+    <UpdateGate>
+      <BrowserRouter>
+        <AppRoutes />
+      </BrowserRouter>
+    </UpdateGate>
   );
 }

@@ -6,6 +6,7 @@ import { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 import { Sidebar } from "./Sidebar";
 import { CenteredSpinner } from "./Spinner";
 import { TitleBar } from "./TitleBar";
+import { UpdateBanner } from "./UpdateBanner";
 
 /** The signed-in window: title bar on top, sidebar on the left, the current screen in the rest. */
 export function AppFrame() {
@@ -20,6 +21,7 @@ export function AppFrame() {
 
   return (
     <div className="flex h-full flex-col">
+      <UpdateBanner />
       <TitleBar />
       <div className="flex min-h-0 flex-1">
         <Sidebar />
