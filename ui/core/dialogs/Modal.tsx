@@ -201,8 +201,16 @@ export interface ModalFieldProps {
   label: string;
   hint?: ReactNode;
   required?: boolean;
-  /** One form control, or a function given the field's id for anything else (a Select, a group). */
-  children: ReactNode | ((id: string) => ReactNode);
+  /**
+   * One form control, or a function given the field's id (and the matching
+   * description and required marks) for anything else: a Select, a group.
+   */
+  children: ReactNode | ((id: string, marks: FieldMarks) => ReactNode);
+}
+
+export interface FieldMarks {
+  "aria-describedby"?: string;
+  "aria-required"?: boolean;
 }
 
 const PLAIN_CONTROLS = new Set(["input", "select", "textarea"]);
@@ -221,7 +229,10 @@ export function ModalField({ label, hint, required = false, children }: ModalFie
   let content: ReactNode;
 
   if (typeof children === "function") {
-    content = children(generatedId);
+    content = children(generatedId, {
+      "aria-describedby": hint ? hintId : undefined,
+      "aria-required": required || undefined,
+    });
   } else if (
     isValidElement(children) &&
     typeof children.type === "string" &&

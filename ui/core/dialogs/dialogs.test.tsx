@@ -197,13 +197,15 @@ describe("ModalField", () => {
     expect(input).toHaveAccessibleDescription("As shown on the schedule");
   });
 
-  it("hands its id to a function child, so a Select gets the label", () => {
+  it("hands its id and marks to a function child, so a Select gets the label, hint and required mark", () => {
     render(
-      <ModalField label="Location">
-        {(id) => <Select id={id} value="" onChange={() => {}} options={staff} />}
+      <ModalField label="Location" hint="Where the work happens" required>
+        {(id, marks) => <Select id={id} {...marks} value="" onChange={() => {}} options={staff} />}
       </ModalField>,
     );
-    expect(screen.getByRole("button", { name: "Location" })).toBeInTheDocument();
+    const button = screen.getByRole("button", { name: "Location" });
+    expect(button).toHaveAccessibleDescription("Where the work happens");
+    expect(button).toHaveAttribute("aria-required", "true");
   });
 
   it("shows other children unchanged", () => {
