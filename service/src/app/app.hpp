@@ -1,0 +1,50 @@
+#pragma once
+// One running service: its settings, database, signing key, mail log, rate limits and
+// minute ticker. Shared by the HTTP layer (through RequestContext::app()) and background work.
+
+#include <memory>
+#include <string>
+
+#include "app/config.hpp"
+#include "app/ticker.hpp"
+#include "domain/login_limiter.hpp"
+#include "domain/mail.hpp"
+#include "store/db.hpp"
+
+namespace rotaly {
+
+class App {
+ public:
+  // Opens (or creates) the database, applies migrations, loads or creates the signing key.
+  // Throws StartupError with a one-line message when any of that fails.
+  explicit App(Config config);
+  ~App();
+
+  const Config& config() const { return config_; }
+  store::Pool& pool() { return *pool_; }
+  const std::string& signing_key() const { return signing_key_; }
+  MailLog& mail_log() { return *mail_log_; }
+  LoginLimiter& login_limiter() { return limiter_; }
+  Ticker& ticker() { return ticker_; }
+
+ private:
+  Config config_;
+  std::unique_ptr<store::Pool> pool_;
+  std::string signing_key_;
+  std::unique_ptr<MailLog> mail_log_;
+  LoginLimiter limiter_;
+  Ticker ticker_;
+};
+
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The directory that holds the database file ("." for a bare file name).
+std::string data_directory_of(const std::string& db_path);
+
+// Reads the 32-byte signing key from `path`, creating it with mode 0600 when missing.
+std::string load_or_create_signing_key(const std::string& path);
+
+}  // namespace rotaly

@@ -1,0 +1,19 @@
+#include "app/shift_tasks.hpp"
+
+#include "app/app.hpp"
+#include "domain/missed.hpp"
+#include "domain/series.hpp"
+
+namespace rotaly {
+
+void top_up_series_task(App& app) {
+  auto db = app.pool().acquire();
+  series::top_up_all(*db);
+}
+
+void mark_missed_shifts_task(App& app) {
+  auto db = app.pool().acquire();
+  missed::mark_all(*db);
+}
+
+}  // namespace rotaly

@@ -1,0 +1,53 @@
+#pragma once
+// The demo organisation, built by a list of seed steps run in order in one transaction
+// (demo/seed_steps.cpp). Each step reads what earlier steps made from SeedContext::org.
+
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/db.hpp"
+
+namespace rotaly {
+class App;
+}
+
+namespace rotaly::demo {
+
+struct DemoOrg {
+  std::string org_id;
+  std::string timezone;  // the organisation's zone
+  std::string owner_id, manager_id, scheduler_id, office_id;  // user ids
+  std::vector<std::string> staff_ids;
+  std::vector<std::string> client_ids;
+  std::vector<std::string> location_ids;       // [0] inherits the org zone, others have their own
+  std::vector<std::string> service_type_ids;
+  std::map<std::string, std::string> skill_ids;  // name → id
+};
+
+struct SeedContext {
+  App& app;
+  store::Connection& db;
+  DemoOrg org;
+  std::mt19937 rng{20250301};  // fixed seed: the same demo every time
+};
+
+struct SeedStep {
+  std::string name;
+  std::function<void(SeedContext&)> run;
+};
+
+// Every step, in order.
+std::vector<SeedStep> seed_steps();
+
+// Runs every step when the database holds no organisation yet; false when it holds one.
+bool seed_if_empty(App& app);
+
+// Steps of this folder.
+void seed_organisation(SeedContext& ctx);
+void seed_people(SeedContext& ctx);
+void seed_notifications(SeedContext& ctx);
+
+}  // namespace rotaly::demo

@@ -1,0 +1,13 @@
+#include "demo/seed.hpp"
+
+namespace rotaly::demo {
+
+std::vector<SeedStep> seed_steps() {
+  return {
+      {"organisation", seed_organisation},  // org, settings, office users, skills, locations, service types
+      {"people", seed_people},              // staff and clients
+      {"notifications", seed_notifications},
+  };
+}
+
+}  // namespace rotaly::demo

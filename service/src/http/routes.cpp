@@ -1,0 +1,20 @@
+#include "http/api.hpp"
+
+namespace rotaly::http {
+
+// One line per endpoint family; each lives in http/<family>_routes.cpp.
+void register_app_version_routes(Api& api);
+void register_auth_routes(Api& api);
+void register_shift_routes(Api& api);
+void register_series_routes(Api& api);
+void register_onboarding_routes(Api& api);
+
+void register_all_routes(Api& api) {
+  register_app_version_routes(api);
+  register_auth_routes(api);
+  register_shift_routes(api);
+  register_series_routes(api);
+  register_onboarding_routes(api);
+}
+
+}  // namespace rotaly::http
