@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent } from "react";
 import { ConfirmDialog } from "../../core/dialogs/ConfirmDialog";
 import { errorText } from "../../core/dialogs/errorText";
-import { subscribeZoneCache, zoneForLocation, zoneSuffix } from "../../core/time";
+import { subscribeZoneCache, zoneForLocation } from "../../core/time";
 import { updateShift } from "../api";
 import type { EditScope, Shift, UpdateShiftRequest } from "../types";
 import { isLockedShift } from "../types";
@@ -25,7 +25,7 @@ import { columnsByDay, layoutColumn, type BlockPlacement, type TimedItem } from 
 import { ScopePrompt } from "./ScopePrompt";
 import type { BlockView } from "./ShiftBlock";
 import { formatWall, localDayNumber, MINUTES_PER_DAY, wallDay } from "./wallTime";
-import { instantToWall, wallToInstant } from "./zoned";
+import { cachedZoneSuffix, instantToWall, wallToInstant } from "./zoned";
 
 export interface WeekTimeGridProps {
   /** The dates to show, in order; each is used as its local calendar date. */
@@ -87,6 +87,14 @@ function isToday(date: Date): boolean {
   return localDayNumber(date) === localDayNumber(new Date());
 }
 
+/**
+ * The id when the column draws that shift, else null: a column whose props do not change is not
+ * re-rendered, so selecting or dragging one block leaves the other columns alone.
+ */
+function holds(blocks: readonly ColumnBlock[], id: string | null): string | null {
+  return id !== null && blocks.some((b) => b.view.shift.id === id) ? id : null;
+}
+
 const HOURS = Array.from({ length: 23 }, (_, i) => i + 1);
 
 export function WeekTimeGrid({
@@ -128,7 +136,7 @@ export function WeekTimeGrid({
           shift,
           start,
           end,
-          zoneSuffix: zoneSuffix(zone, new Date(shift.start_at)),
+          zoneSuffix: cachedZoneSuffix(zone, shift.start_at),
           subtitle: subtitleFor?.(shift) || null,
         };
         return { key: shift.id, start, end, view, zone };
@@ -165,7 +173,12 @@ export function WeekTimeGrid({
       ...dragged,
       start: preview.start,
       end: preview.end,
-      view: { ...dragged.view, start: preview.start, end: preview.end, zoneSuffix: dragged.view.zoneSuffix },
+      view: {
+        ...dragged.view,
+        start: preview.start,
+        end: preview.end,
+        zoneSuffix: cachedZoneSuffix(dragged.zone, wallToInstant(preview.start, dragged.zone)),
+      },
     };
     const next = baseColumns.slice();
     for (const index of new Set([from, to])) {
@@ -404,9 +417,9 @@ export function WeekTimeGrid({
                   label={formatWall(day * MINUTES_PER_DAY, "EEEE, MMMM d")}
                   blocks={columns[i]}
                   ghost={ghost && ghost.column === i ? ghost.placement : null}
-                  selectedId={selectedShiftId}
-                  savingId={savingId}
-                  draggingId={draggingId}
+                  selectedId={holds(columns[i], selectedShiftId)}
+                  savingId={holds(columns[i], savingId)}
+                  draggingId={holds(columns[i], draggingId)}
                   busy={busy}
                   onPress={onPress}
                   onActivate={onActivate}
@@ -426,7 +439,7 @@ export function WeekTimeGrid({
             message={updateConfirmMessage(
               pending.span,
               { start: pending.entry.start, end: pending.entry.end },
-              zoneSuffix(pending.entry.zone, new Date(wallToInstant(pending.span.start, pending.entry.zone))),
+              cachedZoneSuffix(pending.entry.zone, wallToInstant(pending.span.start, pending.entry.zone)),
             )}
             confirmLabel="Update shift"
             onConfirm={() => void save(pending, "this_only")}
