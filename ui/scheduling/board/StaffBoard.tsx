@@ -158,25 +158,29 @@ export function StaffBoard(props: StaffBoardProps) {
               Staff
             </div>
             {days.map((day) => (
-              <button
+              <div
                 key={day.getTime()}
-                type="button"
                 role="columnheader"
-                title={"Add shift on " + format(day, "MMM d")}
-                onClick={() => handlers.onAddShift(day)}
-                className="flex items-center justify-center gap-1.5 border-l border-gray-200 px-2 py-2 text-sm hover:bg-gray-100 dark:border-gray-700 dark:hover:bg-gray-800"
+                className="border-l border-gray-200 dark:border-gray-700"
               >
-                <span className="text-gray-500 dark:text-gray-400">{format(day, "EEE")}</span>
-                <span
-                  className={
-                    isSameDay(day, today)
-                      ? "flex h-6 w-6 items-center justify-center rounded-full bg-blue-600 font-semibold text-white"
-                      : "font-semibold"
-                  }
+                <button
+                  type="button"
+                  title={"Add shift on " + format(day, "MMM d")}
+                  onClick={() => handlers.onAddShift(day)}
+                  className="flex w-full items-center justify-center gap-1.5 px-2 py-2 text-sm hover:bg-gray-100 dark:hover:bg-gray-800"
                 >
-                  {format(day, "d")}
-                </span>
-              </button>
+                  <span className="text-gray-500 dark:text-gray-400">{format(day, "EEE")}</span>
+                  <span
+                    className={
+                      isSameDay(day, today)
+                        ? "flex h-6 w-6 items-center justify-center rounded-full bg-blue-600 font-semibold text-white"
+                        : "font-semibold"
+                    }
+                  >
+                    {format(day, "d")}
+                  </span>
+                </button>
+              </div>
             ))}
           </div>
           <BoardRow
