@@ -31,6 +31,7 @@ import {
   zoneOffsetMinutes,
   zoneParts,
   zoneSuffix,
+  useZoneCache,
   zonedEndToInstant,
   zonedLocalToInstant,
   zonedToUtc,
@@ -257,5 +258,21 @@ describe("the zone cache", () => {
   it("setOrgTimeZone treats empty as UTC", () => {
     setOrgTimeZone("");
     expect(orgTimeZone()).toBe("UTC");
+  });
+});
+
+describe("useZoneCache", () => {
+  it("re-renders its component when the organisation zone changes", async () => {
+    const { render, screen, act } = await import("@testing-library/react");
+    const { createElement } = await import("react");
+    function ZoneLabel() {
+      useZoneCache();
+      return createElement("span", null, zoneForLocation(null));
+    }
+    render(createElement(ZoneLabel));
+    expect(screen.getByText("UTC")).toBeInTheDocument();
+    act(() => setOrgTimeZone("Asia/Kolkata"));
+    expect(screen.getByText("Asia/Kolkata")).toBeInTheDocument();
+    act(() => setOrgTimeZone("UTC"));
   });
 });

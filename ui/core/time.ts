@@ -1,3 +1,4 @@
+import { useSyncExternalStore } from "react";
 import { getOrgTimeZone, listLocations } from "./reference";
 
 // ---------------------------------------------------------------------------
@@ -9,7 +10,10 @@ let locationZones = new Map<string, string | null>();
 let loadInFlight: Promise<void> | null = null;
 const zoneListeners = new Set<() => void>();
 
+let zoneCacheVersion = 0;
+
 function zonesChanged() {
+  zoneCacheVersion += 1;
   zoneListeners.forEach((listener) => listener());
 }
 
@@ -17,6 +21,15 @@ function zonesChanged() {
 export function subscribeZoneCache(listener: () => void): () => void {
   zoneListeners.add(listener);
   return () => zoneListeners.delete(listener);
+}
+
+/**
+ * Re-renders the caller whenever the cached zones change (a load finished, the
+ * organisation's zone was set); returns a number that changes with them, handy
+ * as a memo dependency.
+ */
+export function useZoneCache(): number {
+  return useSyncExternalStore(subscribeZoneCache, () => zoneCacheVersion);
 }
 
 /** The organisation's IANA zone as last loaded ("UTC" until then). */
