@@ -42,7 +42,9 @@ function mailCount(email: string): number {
 }
 
 async function newPage(): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 800 },
+  });
   const page = await context.newPage();
   page.on("pageerror", (e) => console.log("pageerror:", e.message));
   return page;

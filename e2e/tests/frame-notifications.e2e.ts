@@ -32,7 +32,9 @@ const badge = () => bell().getByTestId("notification-badge");
 /** Unread count as the service sees it, asked with the page's own session cookie. */
 function serviceUnreadCount(): Promise<number> {
   return page.evaluate(async () => {
-    const response = await fetch("/api/notifications/unread-count", { credentials: "include" });
+    const response = await fetch("/api/notifications/unread-count", {
+      credentials: "include",
+    });
     return ((await response.json()) as { count: number }).count;
   });
 }
@@ -60,7 +62,9 @@ describe("notification bell", () => {
     expect(status).toBeLessThan(300);
 
     // Generation runs in the background; the bell must catch up within one poll after it ends.
-    await badge().filter({ hasText: String(before + 1) }).waitFor({ timeout: 40_000 });
+    await badge()
+      .filter({ hasText: String(before + 1) })
+      .waitFor({ timeout: 40_000 });
     await bell().click();
     const panel = page.getByRole("dialog", { name: "Notifications" });
     await panel.getByRole("button", { name: /Recurring shifts created/ }).waitFor();
