@@ -45,12 +45,9 @@ export function Modal({ title, subtitle, badge, tabs, footer, onClose, width = "
   useEffect(() => {
     const previous = document.activeElement as HTMLElement | null;
     const box = boxRef.current;
-    if (box && !box.contains(document.activeElement)) {
-      const first = box.querySelector<HTMLElement>(
-        "input:not([disabled]), textarea:not([disabled]), select:not([disabled])",
-      );
-      (first ?? box).focus();
-    }
+    // A control with autoFocus keeps the focus; otherwise the box takes it so
+    // keys reach the dialog and not the page behind it.
+    if (box && !box.contains(document.activeElement)) box.focus();
     return () => previous?.focus?.();
   }, []);
 
