@@ -5,6 +5,10 @@ namespace rotaly::http {
 // One line per endpoint family; each lives in http/<family>_routes.cpp.
 void register_app_version_routes(Api& api);
 void register_auth_routes(Api& api);
+void register_permissions_routes(Api& api);
+void register_reference_routes(Api& api);
+void register_settings_routes(Api& api);
+void register_header_menu_routes(Api& api);
 void register_shift_routes(Api& api);
 void register_series_routes(Api& api);
 void register_onboarding_routes(Api& api);
@@ -12,6 +16,10 @@ void register_onboarding_routes(Api& api);
 void register_all_routes(Api& api) {
   register_app_version_routes(api);
   register_auth_routes(api);
+  register_permissions_routes(api);
+  register_reference_routes(api);
+  register_settings_routes(api);
+  register_header_menu_routes(api);
   register_shift_routes(api);
   register_series_routes(api);
   register_onboarding_routes(api);
