@@ -155,6 +155,44 @@ describe("Modal", () => {
   });
 });
 
+describe("Modal focus", () => {
+  function Opener() {
+    const [open, setOpen] = useState(false);
+    return (
+      <>
+        <button type="button" onClick={() => setOpen(true)}>
+          Edit
+        </button>
+        {open && (
+          <Modal title="Edit" onClose={() => setOpen(false)} footer={<button type="button">Save</button>}>
+            <input aria-label="Name" />
+          </Modal>
+        )}
+      </>
+    );
+  }
+
+  it("keeps Tab inside the dialog and gives the focus back to the opener on close", async () => {
+    const user = userEvent.setup();
+    render(<Opener />);
+    const opener = screen.getByRole("button", { name: "Edit" });
+    await user.click(opener);
+    expect(screen.getByRole("dialog", { name: "Edit" })).toHaveFocus();
+    await user.tab();
+    expect(screen.getByRole("button", { name: "Close" })).toHaveFocus();
+    await user.tab();
+    await user.tab();
+    expect(screen.getByRole("button", { name: "Save" })).toHaveFocus();
+    await user.tab();
+    expect(screen.getByRole("button", { name: "Close" })).toHaveFocus();
+    await user.tab({ shift: true });
+    expect(screen.getByRole("button", { name: "Save" })).toHaveFocus();
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    expect(opener).toHaveFocus();
+  });
+});
+
 describe("ModalTabs", () => {
   it("marks the current tab, reports presses, hides empty and zero badges, explains disabled tabs", async () => {
     const user = userEvent.setup();
