@@ -381,8 +381,9 @@ struct GtkHost::Impl {
     g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), this);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
-    const std::string entry = std::string(kPagePrefix) + config.entryPage;
-    webkit_web_view_load_uri(view, entry.c_str());
+    // The entry page is what the store answers for "/": loading it by that address keeps
+    // "/index.html" out of the location the interface's router reads.
+    webkit_web_view_load_uri(view, kPagePrefix);
     gtk_widget_show_all(window);
   }
 };

@@ -1,0 +1,342 @@
+// Drives the real desktop host (a test build with automation) over WebDriver: its own
+// Xvfb, a private session bus with an unlocked keyring, WebKitWebDriver, and a throwaway
+// home so web data and keyring files never touch the user's. Plain fetch, no client library.
+import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { buildDir, freePort } from "./service";
+
+export const hostBinary =
+  process.env.ROTALY_HOST_BINARY ??
+  path.join(buildDir, "host/rotaly-scheduling");
+
+export interface HostOptions {
+  /** The service the page should talk to (honoured only by test builds of the host). */
+  apiBase?: string;
+}
+
+export interface RunningHost {
+  home: string;
+  /** Starts the program (again) in a fresh WebDriver session; the home and keyring stay. */
+  launch(): Promise<void>;
+  /** Closes the window through WebDriver, which ends the program. */
+  close(): Promise<void>;
+  /** Runs an async script in the page; `done` is its last argument, as WebDriver passes it. */
+  evalAsync<T>(body: string, ...args: unknown[]): Promise<T>;
+  evaluate<T>(expression: string): Promise<T>;
+  goto(pathOrUrl: string): Promise<void>;
+  currentUrl(): Promise<string>;
+  /** Waits until the page's visible text contains `text`. */
+  findText(text: string, timeoutMs?: number): Promise<void>;
+  fill(selector: string, value: string): Promise<void>;
+  click(selector: string): Promise<void>;
+  localStorage(key: string): Promise<string | null>;
+  /** A PNG of the window, for a failing test's evidence. */
+  screenshot(file: string): Promise<void>;
+  stop(): Promise<void>;
+}
+
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+async function waitFor<T>(
+  what: string,
+  check: () => Promise<T | null | undefined | false>,
+  timeoutMs = 30_000,
+): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let last: unknown = null;
+  while (Date.now() < deadline) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch (error) {
+      last = error;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+  throw new Error(
+    `timed out waiting for ${what}${last ? ` (last error: ${String(last)})` : ""}`,
+  );
+}
+
+function exited(child: ChildProcess): Promise<void> {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) resolve();
+    else child.once("exit", () => resolve());
+  });
+}
+
+async function stopChild(child: ChildProcess | undefined): Promise<void> {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const done = exited(child);
+  child.kill("SIGTERM");
+  const timer = setTimeout(() => child.kill("SIGKILL"), 5_000);
+  await done;
+  clearTimeout(timer);
+}
+
+/** Reads the first line a child prints on the given stream. */
+function firstLine(
+  stream: NodeJS.ReadableStream | null,
+  what: string,
+): Promise<string> {
+  return new Promise((resolve, reject) => {
+    if (!stream) return reject(new Error(`${what}: no output stream`));
+    let text = "";
+    const timer = setTimeout(
+      () => reject(new Error(`${what} printed nothing`)),
+      15_000,
+    );
+    stream.on("data", (chunk: Buffer) => {
+      text += chunk.toString();
+      const newline = text.indexOf("\n");
+      if (newline >= 0) {
+        clearTimeout(timer);
+        resolve(text.slice(0, newline).trim());
+      }
+    });
+  });
+}
+
+export async function startHost(
+  options: HostOptions = {},
+): Promise<RunningHost> {
+  if (!existsSync(hostBinary)) throw new Error(`host not built: ${hostBinary}`);
+  const home = mkdtempSync(path.join(tmpdir(), "rotaly-host-e2e-"));
+  const children: ChildProcess[] = [];
+  try {
+    return await startIn(home, children, options);
+  } catch (error) {
+    for (const child of children.reverse()) await stopChild(child);
+    rmSync(home, { recursive: true, force: true });
+    throw error;
+  }
+}
+
+async function startIn(
+  home: string,
+  children: ChildProcess[],
+  options: HostOptions,
+): Promise<RunningHost> {
+  const runtime = path.join(home, "runtime");
+  mkdirSync(runtime, { mode: 0o700 });
+  const baseEnv: NodeJS.ProcessEnv = {
+    PATH: process.env.PATH,
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, "data"),
+    XDG_CACHE_HOME: path.join(home, "cache"),
+    XDG_CONFIG_HOME: path.join(home, "config"),
+    XDG_RUNTIME_DIR: runtime,
+    LANG: "C.UTF-8",
+    NO_AT_BRIDGE: "1",
+  };
+
+  // The display: Xvfb picks a free number and tells us through fd 3.
+  const xvfb = spawn(
+    "Xvfb",
+    ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+    {
+      env: baseEnv,
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    },
+  );
+  children.push(xvfb);
+  const display = `:${await firstLine(xvfb.stdio[3] as NodeJS.ReadableStream, "Xvfb")}`;
+
+  // A private session bus with an unlocked keyring for the Secret Service.
+  const dbus = spawn(
+    "dbus-daemon",
+    ["--session", "--nofork", "--print-address=1"],
+    {
+      env: baseEnv,
+      stdio: ["ignore", "pipe", "inherit"],
+    },
+  );
+  children.push(dbus);
+  const busAddress = await firstLine(dbus.stdout, "dbus-daemon");
+  const env: NodeJS.ProcessEnv = {
+    ...baseEnv,
+    DISPLAY: display,
+    DBUS_SESSION_BUS_ADDRESS: busAddress,
+  };
+  const keyring = spawn(
+    "gnome-keyring-daemon",
+    ["--foreground", "--unlock", "--components=secrets"],
+    {
+      env,
+      stdio: ["pipe", "ignore", "inherit"],
+    },
+  );
+  children.push(keyring);
+  keyring.stdin?.end("rotaly-e2e-keyring");
+  // Ready once it owns the Secret Service name (it prints nothing useful with a runtime dir).
+  await waitFor("the keyring on the session bus", async () => {
+    const answer = spawnSync(
+      "dbus-send",
+      [
+        "--session",
+        "--print-reply",
+        "--dest=org.freedesktop.DBus",
+        "/",
+        "org.freedesktop.DBus.NameHasOwner",
+        "string:org.freedesktop.secrets",
+      ],
+      { env, encoding: "utf8" },
+    );
+    return answer.stdout.includes("boolean true");
+  });
+
+  const port = await freePort();
+  const driverEnv = {
+    ...env,
+    ...(options.apiBase ? { ROTALY_API_BASE_OVERRIDE: options.apiBase } : {}),
+  };
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env: driverEnv,
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+  children.push(driver);
+  const base = `http://127.0.0.1:${port}`;
+  let session: string | null = null;
+
+  async function request<T>(
+    method: string,
+    route: string,
+    body?: unknown,
+  ): Promise<T> {
+    const response = await fetch(`${base}${route}`, {
+      method,
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = (await response.json()) as {
+      value: T & { error?: string; message?: string };
+    };
+    if (!response.ok)
+      throw new Error(
+        `${method} ${route}: ${answer.value?.error} ${answer.value?.message}`,
+      );
+    return answer.value;
+  }
+
+  const inSession = (route: string) => {
+    if (!session) throw new Error("the host is not running");
+    return `/session/${session}${route}`;
+  };
+
+  await waitFor(
+    "WebKitWebDriver",
+    async () => (await request<{ ready: boolean }>("GET", "/status")).ready,
+  );
+
+  const host: RunningHost = {
+    home,
+    async launch() {
+      const created = await request<{ sessionId: string }>("POST", "/session", {
+        capabilities: {
+          alwaysMatch: {
+            "webkitgtk:browserOptions": {
+              binary: hostBinary,
+              args: ["--automation"],
+            },
+          },
+        },
+      });
+      session = created.sessionId;
+      await waitFor("the entry page", () =>
+        host.evaluate<boolean>("document.readyState === 'complete'"),
+      );
+    },
+    async close() {
+      if (!session) return;
+      await request("DELETE", `/session/${session}`);
+      session = null;
+    },
+    evalAsync<T>(body: string, ...args: unknown[]) {
+      return request<T>("POST", inSession("/execute/async"), {
+        script: body,
+        args,
+      });
+    },
+    evaluate<T>(expression: string) {
+      return request<T>("POST", inSession("/execute/sync"), {
+        script: `return (${expression});`,
+        args: [],
+      });
+    },
+    async goto(pathOrUrl: string) {
+      const url = pathOrUrl.includes("://")
+        ? pathOrUrl
+        : `app://main${pathOrUrl}`;
+      await request("POST", inSession("/url"), { url });
+    },
+    currentUrl() {
+      return request<string>("GET", inSession("/url"));
+    },
+    async findText(text: string, timeoutMs = 30_000) {
+      await waitFor(
+        `"${text}" on the page`,
+        () =>
+          host.evaluate<boolean>(
+            `document.body !== null && document.body.innerText.includes(${JSON.stringify(text)})`,
+          ),
+        timeoutMs,
+      );
+    },
+    async fill(selector: string, value: string) {
+      const element = await waitFor(`element ${selector}`, () =>
+        request<Record<string, string>>("POST", inSession("/element"), {
+          using: "css selector",
+          value: selector,
+        }),
+      );
+      await request(
+        "POST",
+        inSession(`/element/${element[ELEMENT]}/clear`),
+        {},
+      );
+      await request("POST", inSession(`/element/${element[ELEMENT]}/value`), {
+        text: value,
+      });
+    },
+    async click(selector: string) {
+      const element = await waitFor(`element ${selector}`, () =>
+        request<Record<string, string>>("POST", inSession("/element"), {
+          using: "css selector",
+          value: selector,
+        }),
+      );
+      await request(
+        "POST",
+        inSession(`/element/${element[ELEMENT]}/click`),
+        {},
+      );
+    },
+    localStorage(key: string) {
+      return host.evaluate<string | null>(
+        `localStorage.getItem(${JSON.stringify(key)})`,
+      );
+    },
+    async screenshot(file: string) {
+      const png = await request<string>("GET", inSession("/screenshot"));
+      writeFileSync(file, Buffer.from(png, "base64"));
+    },
+    async stop() {
+      try {
+        await host.close();
+      } catch {
+        // the window may already be gone
+      }
+      for (const child of children.reverse()) await stopChild(child);
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+  return host;
+}
