@@ -19,7 +19,12 @@ afterAll(async () => {
 });
 
 interface StoredAuth {
-  state: { token: string | null; userId: string | null; role: string | null; permissions: string[] | null };
+  state: {
+    token: string | null;
+    userId: string | null;
+    role: string | null;
+    permissions: string[] | null;
+  };
   version: number;
 }
 
@@ -49,18 +54,24 @@ describe("browser session", () => {
     expect(afterSignIn?.state.userId).toBeTruthy();
 
     const sessionAnswer = page.waitForResponse(
-      (response) => new URL(response.url()).pathname === "/api/auth/session" && response.request().method() === "GET",
+      (response) =>
+        new URL(response.url()).pathname === "/api/auth/session" &&
+        response.request().method() === "GET",
     );
     await page.reload();
     expect((await sessionAnswer).status()).toBe(200);
-    await page.waitForResponse((response) => new URL(response.url()).pathname === "/api/permissions/me");
+    await page.waitForResponse(
+      (response) => new URL(response.url()).pathname === "/api/permissions/me",
+    );
     await page.waitForLoadState("networkidle");
     expect(new URL(page.url()).pathname).toBe(landing);
 
     const afterReload = await storedAuth(page);
     expect(afterReload?.state).toMatchObject({ token: null, role: "manager" });
     expect(afterReload?.state.permissions?.length).toBeGreaterThan(0);
-    const everything = await page.evaluate(() => JSON.stringify({ ...localStorage }));
+    const everything = await page.evaluate(() =>
+      JSON.stringify({ ...localStorage }),
+    );
     expect(everything).not.toMatch(/eyJ[\w-]+\.[\w-]+\./); // no JSON Web Token anywhere
     await context.close();
   });
@@ -70,7 +81,9 @@ describe("browser session", () => {
     const page = await context.newPage();
     await signInThroughTheForm(page, "scheduler@demo.rotaly.test");
     await context.clearCookies();
-    const sessionAnswer = page.waitForResponse((response) => new URL(response.url()).pathname === "/api/auth/session");
+    const sessionAnswer = page.waitForResponse(
+      (response) => new URL(response.url()).pathname === "/api/auth/session",
+    );
     await page.reload();
     expect((await sessionAnswer).status()).toBe(401);
     await page.waitForURL((url) => url.pathname === "/login");
