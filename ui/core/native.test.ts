@@ -32,8 +32,9 @@ describe("native functions in a browser", () => {
     expect(open).toHaveBeenCalledWith("mailto:ada@example.test", "_blank", "noopener,noreferrer");
   });
 
-  it("do nothing for a window drag", async () => {
+  it("do nothing for a window drag, and find no update", async () => {
     await expect(startWindowDrag()).resolves.toBeUndefined();
+    await expect(checkForUpdate()).resolves.toBeNull();
   });
 });
 
@@ -59,6 +60,23 @@ describe("native functions inside the desktop host", () => {
       { key: "k".repeat(20), cmd: "shell.open", args: { url: "https://example.test/help" } },
       { key: "k".repeat(20), cmd: "window.set_focus", args: {} },
       { key: "k".repeat(20), cmd: "window.start_dragging", args: {} },
+    ]);
+  });
+
+  it("turn an updater answer into a handle that installs, and no update into null", async () => {
+    const { native } = await loadNative();
+    host.answers["updater.check"] = null;
+    await expect(native.checkForUpdate()).resolves.toBeNull();
+    host.answers["updater.check"] = { version: "1.2.0", notes: "Fixes", pubDate: "2026-01-01" };
+    const handle = await native.checkForUpdate();
+    expect(handle).toMatchObject({ version: "1.2.0", notes: "Fixes", pubDate: "2026-01-01" });
+    await handle!.downloadAndInstall();
+    await native.relaunchApp();
+    expect(host.calls.map(({ cmd }) => cmd)).toEqual([
+      "updater.check",
+      "updater.check",
+      "updater.download_and_install",
+      "process.restart",
     ]);
   });
 
