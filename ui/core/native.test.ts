@@ -3,6 +3,7 @@ import { installFakeHost, type FakeHost } from "../test/fakeHost";
 import {
   NativeUnavailableError,
   appVersion,
+  checkForUpdate,
   invokeCommand,
   invokeNative,
   openExternal,
