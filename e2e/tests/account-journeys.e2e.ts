@@ -90,12 +90,37 @@ describe("account journeys", () => {
     await page.context().close();
   });
 
+  it("sends an unverified sign-in to the verify step with the address, and verifies there", async () => {
+    const page = await newPage();
+    const email = `late+${Date.now()}@example.test`;
+    await page.goto(`${service.baseUrl}/signup`);
+    await page.getByLabel("Organisation name").fill("Late Verifiers");
+    await page.getByLabel("Your name").fill("Lee Late");
+    await page.getByLabel("Email").fill(email);
+    await page.getByLabel("Password", { exact: true }).fill("late-pass-12");
+    await page.getByRole("button", { name: "Create account" }).click();
+    await page.getByRole("heading", { name: "Check your email" }).waitFor();
+
+    await signIn(page, email, "late-pass-12");
+    await page.getByRole("link", { name: "Enter verification code" }).click();
+    await page.waitForURL(/\/signup\?verify=/);
+    expect(new URL(page.url()).searchParams.get("verify")).toBe(email);
+    await page.getByText(email).waitFor();
+    // The service refuses a second code within a minute; the screen shows its own sentence.
+    await page.getByRole("button", { name: "Resend code" }).click();
+    await page.getByText("Could not resend the code. Please try again.").waitFor();
+    await page.getByLabel("Verification code").fill(await mailedCode(email));
+    await page.getByRole("button", { name: "Verify email" }).click();
+    await page.waitForURL(`${service.baseUrl}/dashboard`);
+    await page.context().close();
+  });
+
   it("signs the demo scheduler in to the schedule, and sends them from settings to the dashboard", async () => {
     const page = await newPage();
     await signIn(page, "scheduler@demo.rotaly.test", "demo-password");
     await page.waitForURL(`${service.baseUrl}/schedule`);
     const nav = page.getByRole("navigation", { name: "Main" });
-    expect(await nav.getByRole("link", { name: "Requests" }).count()).toBe(1);
+    await nav.getByRole("link", { name: "Requests" }).waitFor();
     expect(await nav.getByRole("link", { name: "Settings" }).count()).toBe(0);
 
     await page.goto(`${service.baseUrl}/settings`);

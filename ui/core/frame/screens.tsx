@@ -1,6 +1,8 @@
 import { lazy, type ComponentType } from "react";
 
 // Every screen is its own chunk: the first paint loads only the core.
+// A screen still being built shows the shared coming-soon page; when its
+// module lands, swap its comingSoon(...) for lazy(() => import("…/ThatPage")).
 
 function comingSoon(name: string) {
   return lazy(async () => {
