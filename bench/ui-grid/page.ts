@@ -1,7 +1,7 @@
 // The time grid with a busy week: 2,000 shifts over 7 days, drawn once the page has loaded.
 // render.mjs measures the time from data to drawn grid and the frames while a block is dragged.
 import "../../ui/core/styles.css";
-import { createElement } from "react";
+import { createElement, useLayoutEffect } from "react";
 import { createRoot } from "react-dom/client";
 import { setOrgTimeZone } from "../../ui/core/time";
 import { WeekTimeGrid } from "../../ui/scheduling/grid/WeekTimeGrid";
@@ -15,7 +15,14 @@ declare global {
 
 setOrgTimeZone("America/New_York");
 const days = Array.from({ length: 7 }, (_, i) => new Date(2025, 5, 2 + i));
-const statuses: ShiftStatus[] = ["draft", "published", "published", "in_progress", "missed", "completed"];
+const statuses: ShiftStatus[] = [
+  "draft",
+  "published",
+  "published",
+  "in_progress",
+  "missed",
+  "completed",
+];
 
 let seed = 42;
 const random = () => {
@@ -45,21 +52,28 @@ const shifts: Shift[] = Array.from({ length: 2000 }, (_, i) => {
   };
 });
 
+// Rendered after the grid, so its layout effect runs once the grid is in the document; the
+// frame after that has been laid out and painted.
+function Drawn() {
+  useLayoutEffect(() => {
+    requestAnimationFrame(() =>
+      setTimeout(() => (window.drawnMs = performance.now() - t0)),
+    );
+  }, []);
+  return null;
+}
+
 const root = document.getElementById("root")!;
 root.style.height = "100vh";
 const t0 = performance.now();
-createRoot(root).render(
+createRoot(root).render([
   createElement(WeekTimeGrid, {
+    key: "grid",
     days,
     shifts,
     onSelect: () => {},
     onUpdated: () => {},
     className: "h-full",
   }),
-);
-// Two frames later the grid has been laid out and painted.
-requestAnimationFrame(() =>
-  requestAnimationFrame(() => {
-    window.drawnMs = performance.now() - t0;
-  }),
-);
+  createElement(Drawn, { key: "drawn" }),
+]);

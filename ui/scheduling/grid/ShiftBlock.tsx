@@ -89,12 +89,15 @@ function ShiftBlockImpl({
         left: `calc(${placement.leftPercent}% + ${BLOCK_INSET_PX}px)`,
         width: `calc(${placement.widthPercent}% - ${2 * BLOCK_INSET_PX}px)`,
         touchAction: "none",
+        // Each block is sized from outside: its contents never change the layout around it,
+        // which keeps a drag from re-laying out the other blocks.
+        contain: "strict",
       }}
     >
       <span aria-hidden className={`w-1 shrink-0 ${tone.accent}`} />
       <span className={`min-w-0 flex-1 px-1.5 ${placement.compact ? "py-px" : "py-1"}`}>
         <span
-          className={`block font-semibold tabular-nums ${placement.compact ? "truncate" : "line-clamp-2 break-words"}`}
+          className={`block font-semibold tabular-nums ${placement.compact ? "truncate" : "line-clamp-2"}`}
         >
           {timeText}
         </span>
