@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string_view>
@@ -17,8 +18,9 @@ rotaly::BuildSettings buildSettings() {
   return {ROTALY_VERSION, ROTALY_API_BASE_ADDRESS, ROTALY_MANIFEST_URL, ROTALY_UPDATER_PUBKEY};
 }
 
-// The program reads no options of its own; a test build also understands --automation,
-// and then lets ROTALY_API_BASE_OVERRIDE point the page at a service on another port.
+// The program reads no options of its own. A test build also understands --automation,
+// lets ROTALY_API_BASE_OVERRIDE point the page at a service on another port, and with
+// ROTALY_REPORT_LOAD set says on stderr when the entry page has loaded (benchmarks).
 rotaly::platform::gtk::RunOptions runOptions([[maybe_unused]] int argc,
                                              [[maybe_unused]] char** argv) {
   rotaly::platform::gtk::RunOptions options;
@@ -29,6 +31,7 @@ rotaly::platform::gtk::RunOptions runOptions([[maybe_unused]] int argc,
   if (const char* override = std::getenv("ROTALY_API_BASE_OVERRIDE")) {
     options.apiBaseOverride = override;
   }
+  options.reportLoad = std::getenv("ROTALY_REPORT_LOAD") != nullptr;
 #endif
   return options;
 }

@@ -4,6 +4,7 @@
 // neither recompresses (slow at quality 11) nor relinks the host.
 //
 // Usage: embed_store <input-dir> <output.cpp> <symbol>
+//        embed_store --stats <input-dir>     (sizes only, for the benchmarks)
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -93,7 +94,23 @@ std::string escapeKey(const std::string& key) {
 
 }  // namespace
 
+int statsOnly(const fs::path& inputDir) {
+  std::size_t raw = 0, packed = 0, count = 0;
+  for (const auto& item : fs::recursive_directory_iterator(inputDir)) {
+    if (!item.is_regular_file()) continue;
+    const std::string bytes = readAll(item.path());
+    std::string out;
+    if (!compress(bytes, out)) return 1;
+    raw += bytes.size();
+    packed += out.size();
+    ++count;
+  }
+  std::cout << count << " files, " << raw << " bytes raw, " << packed << " bytes compressed\n";
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--stats") return statsOnly(argv[2]);
   if (argc != 4) {
     std::cerr << "usage: embed_store <input-dir> <output.cpp> <symbol>\n";
     return 2;

@@ -113,7 +113,7 @@ Result<RunOutcome> runDesktopApp(const AppConfig& config, const store::StoreTabl
                   [&dispatcher](const bridge::Json& message, bridge::Reply reply) {
                     dispatcher->handle(message, std::move(reply));
                   }};
-  GtkHost host(parts, HostOptions{options.automation, data, cache}, globals());
+  GtkHost host(parts, HostOptions{options.automation, options.reportLoad, data, cache}, globals());
   // Declared after everything its tasks use, so it is joined first when this scope ends.
   bridge::TaskPool pool(2);
   const bridge::Dispatcher bridgeDispatcher(config.launchKey, config.capability, operations, pool,

@@ -12,6 +12,7 @@ namespace rotaly::platform::gtk {
 
 struct RunOptions {
   bool automation = false;
+  bool reportLoad = false;
   std::string apiBaseOverride;  // test builds only; empty = the configured address
 };
 

@@ -87,6 +87,7 @@ struct GtkHost::Impl {
   Notifier& notifier;
   std::function<void(const bridge::Json&, bridge::Reply)> onMessage;
   HostOptions options;
+  bool loadReported = false;
 
   GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
   WebKitWebView* view = nullptr;  // owned by the window
@@ -307,6 +308,13 @@ struct GtkHost::Impl {
     return static_cast<Impl*>(data)->view;
   }
 
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (event != WEBKIT_LOAD_FINISHED || self->loadReported) return;
+    self->loadReported = true;
+    std::cerr << "rotaly: page loaded" << std::endl;
+  }
+
   static void onViewClose(WebKitWebView*, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     if (self->window != nullptr) gtk_widget_destroy(self->window);
@@ -362,6 +370,7 @@ struct GtkHost::Impl {
     g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), this);
     g_signal_connect(view, "show-notification", G_CALLBACK(onShowNotification), this);
     g_signal_connect(view, "close", G_CALLBACK(onViewClose), this);
+    if (options.reportLoad) g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
 
     const WindowConfig& shape = config.window;
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -17,6 +17,7 @@ namespace rotaly::platform::gtk {
 
 struct HostOptions {
   bool automation = false;    // WebKitWebDriver may drive the window (test builds only)
+  bool reportLoad = false;    // say on stderr when the entry page finished loading (benchmarks)
   std::string dataDirectory;  // persistent web data (localStorage)
   std::string cacheDirectory;
 };
