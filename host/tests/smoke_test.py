@@ -117,6 +117,22 @@ def main():
         size = bridge[7].get("ok", {})
         if size.get("width", 0) < 1024 or size.get("height", 0) < 600:
             failures.append(f"window smaller than its minimum: {size}")
+
+        # A CSV saved the way the interface saves exports: a blob link with a download name,
+        # twice, lands in ~/Downloads under two names, the first never overwritten.
+        downloads = os.path.join(os.environ["HOME"], "Downloads")
+        for body in ("first", "second"):
+            driver.run(
+                "const done = arguments[arguments.length - 1];"
+                "const link = document.createElement('a');"
+                "link.href = URL.createObjectURL(new Blob([arguments[0]], {type: 'text/csv'}));"
+                "link.download = 'report.csv'; document.body.appendChild(link); link.click();"
+                "link.remove(); done(true);", [f"a,b\n{body},1\n"])
+            wanted = "report.csv" if body == "first" else "report (1).csv"
+            wait_until(lambda: os.path.exists(os.path.join(downloads, wanted)), f"{wanted} in Downloads")
+        with open(os.path.join(downloads, "report.csv")) as saved:
+            if "first" not in saved.read():
+                failures.append("the second download overwrote the first")
     finally:
         try:
             driver.stop()
