@@ -3,7 +3,16 @@
 // under the pointer, so dragging never re-renders the board.
 import { addDays, format, isSameDay } from "date-fns";
 import { Search, UserRound, Users } from "lucide-react";
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import {
+  memo,
+  useDeferredValue,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type DragEvent,
+  type MouseEvent,
+} from "react";
 import type { RangeAssignment, Shift } from "../types";
 import {
   boardRows,
@@ -19,6 +28,8 @@ import { formatWall, wallDateText } from "../grid/wallTime";
 import { statusMarker, statusTone } from "../grid/statusStyles";
 
 const DRAG_TYPE = "application/json";
+/** Rows drawn with the data at once; the rest follow in background work. */
+const EAGER_ROWS = 24;
 const COLUMNS = "180px repeat(7, minmax(96px, 1fr))";
 
 export interface CardText {
@@ -36,12 +47,6 @@ export interface StaffBoardProps {
   zones: ZoneOps;
   selectedId: string | null;
   savingId: string | null;
-  onSelect: (shift: Shift) => void;
-  onAddShift: (date: Date) => void;
-  onDrop: (shiftId: string, sourceRow: string, target: DropTarget) => void;
-}
-
-interface Handlers {
   onSelect: (shift: Shift) => void;
   onAddShift: (date: Date) => void;
   onDrop: (shiftId: string, sourceRow: string, target: DropTarget) => void;
@@ -81,20 +86,75 @@ export function StaffBoard(props: StaffBoardProps) {
     () => boardRows(staff, placement.staffWithShifts, filter, hideEmpty),
     [staff, placement, filter, hideEmpty],
   );
+  // Rows past the first screenfuls render from a deferred copy of the data: React fills them in
+  // interruptible background work after the visible part has been drawn.
+  const tail = useDeferredValue({ placement, texts: cardTexts.texts });
 
-  // Handlers reach the rows through a ref so a new closure in the screen never re-renders them.
-  const handlersRef = useRef<Handlers>(props);
+  // Every pointer and drag event is handled once, here, for the whole board: cells and cards
+  // carry only data attributes, so a drag touches the DOM of two cells and renders nothing.
+  const latest = useRef(props);
   useLayoutEffect(() => {
-    handlersRef.current = props;
+    latest.current = props;
   });
-  const handlers = useMemo<Handlers>(
-    () => ({
-      onSelect: (s) => handlersRef.current.onSelect(s),
-      onAddShift: (d) => handlersRef.current.onAddShift(d),
-      onDrop: (id, row, target) => handlersRef.current.onDrop(id, row, target),
-    }),
-    [],
-  );
+  const shiftById = useMemo(() => new Map(shifts.map((s) => [s.id, s])), [shifts]);
+  const hovered = useRef<HTMLElement | null>(null);
+  const setHovered = (cell: HTMLElement | null) => {
+    if (hovered.current === cell) return;
+    hovered.current?.removeAttribute("data-over");
+    cell?.setAttribute("data-over", "");
+    hovered.current = cell;
+  };
+  const cellOf = (target: EventTarget | null) =>
+    target instanceof Element ? target.closest<HTMLElement>("[data-day][data-cell-row]") : null;
+  const cardOf = (target: EventTarget | null) =>
+    target instanceof Element ? target.closest<HTMLElement>("[data-shift-id]") : null;
+  const dateOf = (day: string) => days[dayKeys.indexOf(day)];
+
+  const onClick = (e: MouseEvent) => {
+    const shift = shiftById.get(cardOf(e.target)?.dataset.shiftId ?? "");
+    if (shift) latest.current.onSelect(shift);
+  };
+  const onDoubleClick = (e: MouseEvent) => {
+    const cell = cellOf(e.target);
+    if (cell && e.target === cell && cell.dataset.day) latest.current.onAddShift(dateOf(cell.dataset.day));
+  };
+  const onDragStart = (e: DragEvent) => {
+    const card = cardOf(e.target);
+    const row = cellOf(e.target)?.dataset.cellRow;
+    if (!card || !row) return;
+    e.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ shiftId: card.dataset.shiftId, row }));
+    e.dataTransfer.effectAllowed = "move";
+  };
+  const onDragOver = (e: DragEvent) => {
+    const cell = cellOf(e.target);
+    if (!cell || !e.dataTransfer.types.includes(DRAG_TYPE)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = "move";
+    setHovered(cell);
+  };
+  const onDragLeave = (e: DragEvent) => {
+    // Leaving the board altogether (into the header or outside) clears the highlight.
+    if (!(e.relatedTarget instanceof Node) || !e.currentTarget.contains(e.relatedTarget)) setHovered(null);
+  };
+  const onDrop = (e: DragEvent) => {
+    const cell = cellOf(e.target);
+    setHovered(null);
+    if (!cell) return;
+    e.preventDefault();
+    try {
+      const data = JSON.parse(e.dataTransfer.getData(DRAG_TYPE)) as { shiftId?: unknown; row?: unknown };
+      if (
+        typeof data.shiftId === "string" &&
+        typeof data.row === "string" &&
+        cell.dataset.cellRow &&
+        cell.dataset.day
+      ) {
+        latest.current.onDrop(data.shiftId, data.row, { row: cell.dataset.cellRow, day: cell.dataset.day });
+      }
+    } catch {
+      // Something other than a shift card was dropped here.
+    }
+  };
 
   // Rows holding the selected or saving shift; the others keep their props and skip rendering.
   const marked = useMemo(() => {
@@ -144,7 +204,17 @@ export function StaffBoard(props: StaffBoardProps) {
           Drag across days to move · drag between rows to reassign
         </span>
       </div>
-      <div className="min-h-0 flex-1 overflow-auto px-4 pb-4" data-testid="staff-board">
+      <div
+        className="min-h-0 flex-1 overflow-auto px-4 pb-4"
+        data-testid="staff-board"
+        onClick={onClick}
+        onDoubleClick={onDoubleClick}
+        onDragStart={onDragStart}
+        onDragOver={onDragOver}
+        onDragLeave={onDragLeave}
+        onDrop={onDrop}
+        onDragEnd={() => setHovered(null)}
+      >
         <div className="min-w-[860px] rounded-lg border border-gray-200 dark:border-gray-700" role="grid">
           <div
             className="sticky top-0 z-10 grid border-b border-gray-200 bg-gray-50/95 backdrop-blur dark:border-gray-700 dark:bg-gray-900/95"
@@ -166,7 +236,7 @@ export function StaffBoard(props: StaffBoardProps) {
                 <button
                   type="button"
                   title={"Add shift on " + format(day, "MMM d")}
-                  onClick={() => handlers.onAddShift(day)}
+                  onClick={() => latest.current.onAddShift(day)}
                   className="flex w-full items-center justify-center gap-1.5 px-2 py-2 text-sm hover:bg-gray-100 dark:hover:bg-gray-800"
                 >
                   <span className="text-gray-500 dark:text-gray-400">{format(day, "EEE")}</span>
@@ -187,28 +257,24 @@ export function StaffBoard(props: StaffBoardProps) {
             row={OPEN_ROW}
             cells={openCells}
             dayKeys={dayKeys}
-            days={days}
             texts={cardTexts.texts}
             splitIds={splitIds}
             selectedId={marked.selected.has(OPEN_ROW) ? selectedId : null}
             savingId={marked.saving.has(OPEN_ROW) ? savingId : null}
             anySaving={savingId !== null}
-            handlers={handlers}
             openCount={placement.openCount}
           />
-          {rows.map((person) => (
+          {rows.map((person, index) => (
             <BoardRow
               key={person.id}
               row={person.id}
-              cells={cellsOf(placement, person.id)}
+              cells={cellsOf(index < EAGER_ROWS ? placement : tail.placement, person.id)}
               dayKeys={dayKeys}
-              days={days}
-              texts={cardTexts.texts}
+              texts={index < EAGER_ROWS ? cardTexts.texts : tail.texts}
               splitIds={splitIds}
               selectedId={marked.selected.has(person.id) ? selectedId : null}
               savingId={marked.saving.has(person.id) ? savingId : null}
               anySaving={savingId !== null}
-              handlers={handlers}
               person={person}
             />
           ))}
@@ -256,19 +322,17 @@ interface BoardRowProps {
   row: string;
   cells: readonly (readonly Shift[])[];
   dayKeys: readonly string[];
-  days: readonly Date[];
   texts: ReadonlyMap<string, CardText>;
   splitIds: ReadonlySet<string>;
   selectedId: string | null;
   savingId: string | null;
   anySaving: boolean;
-  handlers: Handlers;
   person?: BoardStaff;
   openCount?: number;
 }
 
 const BoardRow = memo(function BoardRow(props: BoardRowProps) {
-  const { row, cells, dayKeys, days, person } = props;
+  const { row, cells, dayKeys, person } = props;
   return (
     <div
       className="grid border-b border-gray-200 last:border-b-0 dark:border-gray-700"
@@ -284,14 +348,12 @@ const BoardRow = memo(function BoardRow(props: BoardRowProps) {
           key={day}
           row={row}
           day={day}
-          date={days[i]}
           shifts={cells[i]}
           texts={props.texts}
           splitIds={props.splitIds}
           selectedId={props.selectedId}
           savingId={props.savingId}
           anySaving={props.anySaving}
-          handlers={props.handlers}
         />
       ))}
     </div>
@@ -301,80 +363,33 @@ const BoardRow = memo(function BoardRow(props: BoardRowProps) {
 interface BoardCellProps {
   row: string;
   day: string;
-  date: Date;
   shifts: readonly Shift[];
   texts: ReadonlyMap<string, CardText>;
   splitIds: ReadonlySet<string>;
   selectedId: string | null;
   savingId: string | null;
   anySaving: boolean;
-  handlers: Handlers;
 }
 
 const BoardCell = memo(function BoardCell(props: BoardCellProps) {
-  const { row, day, date, shifts, handlers } = props;
-  const [over, setOver] = useState(false);
-  const depth = useRef(0);
-
-  const onDragEnter = useCallback((e: DragEvent) => {
-    if (!e.dataTransfer.types.includes(DRAG_TYPE)) return;
-    depth.current += 1;
-    setOver(true);
-  }, []);
-  const onDragLeave = useCallback(() => {
-    depth.current = Math.max(0, depth.current - 1);
-    if (depth.current === 0) setOver(false);
-  }, []);
-  const onDragOver = useCallback((e: DragEvent) => {
-    if (!e.dataTransfer.types.includes(DRAG_TYPE)) return;
-    e.preventDefault();
-    e.dataTransfer.dropEffect = "move";
-  }, []);
-  const onDrop = useCallback(
-    (e: DragEvent) => {
-      e.preventDefault();
-      depth.current = 0;
-      setOver(false);
-      try {
-        const data = JSON.parse(e.dataTransfer.getData(DRAG_TYPE)) as { shiftId?: unknown; row?: unknown };
-        if (typeof data.shiftId === "string" && typeof data.row === "string") {
-          handlers.onDrop(data.shiftId, data.row, { row, day });
-        }
-      } catch {
-        // Something other than a shift card was dropped here.
-      }
-    },
-    [handlers, row, day],
-  );
-
+  const { row, day, shifts } = props;
   return (
     <div
       role="gridcell"
       data-day={day}
+      data-cell-row={row}
       aria-label={`${row === OPEN_ROW ? "Open shifts" : "Shifts"} on ${day}`}
-      onDoubleClick={(e) => {
-        if (e.target === e.currentTarget) handlers.onAddShift(date);
-      }}
-      onDragEnter={onDragEnter}
-      onDragLeave={onDragLeave}
-      onDragOver={onDragOver}
-      onDrop={onDrop}
-      className={
-        "flex min-h-14 flex-col gap-1 border-l border-gray-200 p-1 dark:border-gray-700 " +
-        (over ? "bg-blue-50 ring-2 ring-blue-400 ring-inset dark:bg-blue-950/40" : "")
-      }
+      className="flex min-h-14 flex-col gap-1 border-l border-gray-200 p-1 data-over:bg-blue-50 data-over:ring-2 data-over:ring-blue-400 data-over:ring-inset dark:border-gray-700 dark:data-over:bg-blue-950/40"
     >
       {shifts.map((shift) => (
         <ShiftCard
           key={shift.id}
           shift={shift}
-          row={row}
           text={props.texts.get(shift.id)}
           split={props.splitIds.has(shift.id)}
           selected={shift.id === props.selectedId}
           saving={shift.id === props.savingId}
           draggable={isDraggable(shift, props.anySaving)}
-          onSelect={handlers.onSelect}
         />
       ))}
     </div>
@@ -383,27 +398,20 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
 
 interface ShiftCardProps {
   shift: Shift;
-  row: string;
   text: CardText | undefined;
   split: boolean;
   selected: boolean;
   saving: boolean;
   draggable: boolean;
-  onSelect: (shift: Shift) => void;
 }
 
 export const ShiftCard = memo(function ShiftCard(props: ShiftCardProps) {
-  const { shift, row, text, split, selected, saving, draggable, onSelect } = props;
+  const { shift, text, split, selected, saving, draggable } = props;
   const marker = statusMarker(shift.status);
   return (
     <button
       type="button"
       draggable={draggable}
-      onDragStart={(e) => {
-        e.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ shiftId: shift.id, row }));
-        e.dataTransfer.effectAllowed = "move";
-      }}
-      onClick={() => onSelect(shift)}
       data-shift-id={shift.id}
       className={
         "w-full rounded-md border px-1.5 py-1 text-left text-xs leading-tight shadow-xs transition-shadow hover:shadow-md " +

@@ -1,0 +1,128 @@
+// Builds page.tsx with the UI's Vite (production mode), serves it on loopback and measures in
+// headless Chromium: data received → staff board drawn, and frame times while a card is dragged
+// across day cells and rows.
+import { createRequire } from "node:module";
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, extname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const ui = resolve(here, "../../ui");
+const e2e = resolve(here, "../../e2e");
+const fromUi = createRequire(join(ui, "package.json"));
+const importFromUi = (name) => import(pathToFileURL(fromUi.resolve(name)).href);
+
+const { build } = await importFromUi("vite");
+const { default: tailwindcss } = await importFromUi("@tailwindcss/vite");
+const { default: react } = await importFromUi("@vitejs/plugin-react");
+const { chromium } = createRequire(join(e2e, "package.json"))("playwright-core");
+
+const out = mkdtempSync(join(tmpdir(), "ui-schedule-bench-"));
+const modules = join(ui, "node_modules");
+const shared = ["react", "react-dom", "date-fns", "lucide-react", "zustand", "react-router"];
+await build({
+  root: here,
+  configFile: false,
+  logLevel: "error",
+  plugins: [react(), tailwindcss()],
+  resolve: {
+    alias: shared.map((name) => ({ find: new RegExp(`^${name}(/.*)?$`), replacement: join(modules, name) + "$1" })),
+  },
+  build: { outDir: out, emptyOutDir: true },
+});
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+const server = createServer((req, res) => {
+  const path = join(out, req.url === "/" ? "index.html" : decodeURIComponent(req.url.split("?")[0]));
+  try {
+    const body = readFileSync(path);
+    res.writeHead(200, { "Content-Type": types[extname(path)] ?? "application/octet-stream" });
+    res.end(body);
+  } catch {
+    res.writeHead(404).end();
+  }
+});
+await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",
+  headless: true,
+  args: ["--no-sandbox", "--disable-gpu"],
+});
+const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+try {
+  const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
+  const drawn = [];
+  const committed = [];
+  for (let i = 0; i < 7; i++) {
+    await page.goto(url);
+    await page.waitForFunction(() => typeof window.deliver === "function");
+    await page.evaluate(() => window.deliver());
+    await page.waitForFunction(() => window.drawnMs !== undefined);
+    if (i > 1) {
+      // The first loads warm caches.
+      drawn.push(await page.evaluate(() => window.drawnMs));
+      committed.push(await page.evaluate(() => window.committedMs));
+    }
+  }
+  drawn.sort((a, b) => a - b);
+  committed.sort((a, b) => a - b);
+  const cards = await page.locator("[data-shift-id]").count();
+  const rows = await page.locator("[data-row]").count();
+  console.log(
+    `${rows} rows, ${cards} cards: data → drawn board median ${quantile(drawn, 0.5).toFixed(1)} ms ` +
+      `(min ${drawn[0].toFixed(1)}, max ${drawn.at(-1).toFixed(1)}, ${drawn.length} loads; ` +
+      `of which rendering and committing the DOM median ${quantile(committed, 0.5).toFixed(1)} ms)`,
+  );
+
+  // Drag a card down and across the board with 150 pointer moves, recording every frame.
+  const card = page.locator('[data-row="p1"] [data-shift-id][draggable="true"]').first();
+  await card.scrollIntoViewIfNeeded();
+  const box = await card.boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  await page.evaluate(() => {
+    window.benchFrames = [];
+    window.benchCells = new Set();
+    window.benchStarts = 0;
+    document.addEventListener("dragstart", () => window.benchStarts++);
+    document.addEventListener("dragover", (e) => {
+      const cell = e.target.closest?.("[data-cell-row]");
+      if (cell) window.benchCells.add(cell.dataset.cellRow + "@" + cell.dataset.day);
+    });
+    let last = performance.now();
+    const tick = (now) => {
+      window.benchFrames.push(now - last);
+      last = now;
+      window.benchRaf = requestAnimationFrame(tick);
+    };
+    window.benchRaf = requestAnimationFrame(tick);
+  });
+  const hit = await page.evaluate(([px, py]) => {
+    const el = document.elementFromPoint(px, py);
+    return el ? el.outerHTML.slice(0, 120) : "nothing";
+  }, [x, y]);
+  if (!hit.includes("data-shift-id") && !hit.includes("font-medium")) console.log("pointer is over:", hit);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  for (let i = 1; i <= 150; i++) await page.mouse.move(x + i * 4, y + i * 2.5);
+  const { frames, cells, starts } = await page.evaluate(() => {
+    cancelAnimationFrame(window.benchRaf);
+    return { frames: window.benchFrames.slice(1), cells: window.benchCells.size, starts: window.benchStarts };
+  });
+  await page.mouse.up();
+  if (starts !== 1) console.log(`warning: ${starts} drag starts`);
+  frames.sort((a, b) => a - b);
+  const over = frames.filter((f) => f > 17.5).length;
+  console.log(
+    `dragging over ${cells} cells: ${frames.length} frames, p50 ${quantile(frames, 0.5).toFixed(1)} ms, ` +
+      `p95 ${quantile(frames, 0.95).toFixed(1)} ms, max ${frames.at(-1).toFixed(1)} ms, ${over} over one 60 Hz frame`,
+  );
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(out, { recursive: true, force: true });
+}
