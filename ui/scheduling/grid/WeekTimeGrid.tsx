@@ -11,18 +11,10 @@ import { isLockedShift } from "../types";
 import { updateConfirmMessage } from "./confirmText";
 import { DAY_HEIGHT, GUTTER_WIDTH_PX, HOUR_HEIGHT, INITIAL_SCROLL_TOP, MIN_GRID_WIDTH_PX } from "./constants";
 import { DayColumn, type ColumnBlock } from "./DayColumn";
-import {
-  dragPreview,
-  grabOffset,
-  passedThreshold,
-  pointerToGrid,
-  sameSpan,
-  type ColumnsGeometry,
-  type DragMode,
-  type WallSpan,
-} from "./dragMath";
+import type { DragMode, WallSpan } from "./dragMath";
 import { columnsByDay, layoutColumn, type BlockPlacement, type TimedItem } from "./laneLayout";
 import { ScopePrompt } from "./ScopePrompt";
+import { useShiftDrag } from "./useShiftDrag";
 import type { BlockView } from "./ShiftBlock";
 import { formatWall, localDayNumber, MINUTES_PER_DAY, wallDay } from "./wallTime";
 import { cachedZoneSuffix, instantToWall, wallToInstant } from "./zoned";
@@ -46,17 +38,6 @@ export interface WeekTimeGridProps {
 interface Entry extends TimedItem {
   view: BlockView;
   zone: string;
-}
-
-interface Drag {
-  entry: Entry;
-  mode: DragMode;
-  pointerId: number;
-  pressX: number;
-  pressY: number;
-  grab: number;
-  passed: boolean;
-  preview: WallSpan | null;
 }
 
 interface Pending {
@@ -115,8 +96,7 @@ export function WeekTimeGrid({
 
   const scrollRef = useRef<HTMLDivElement>(null);
   const columnsRef = useRef<HTMLDivElement>(null);
-  const dragRef = useRef<Drag | null>(null);
-  const detachRef = useRef<(() => void) | null>(null);
+  const headerRef = useRef<HTMLDivElement>(null);
 
   // Times shown before the zones load are in UTC; redraw once they arrive.
   const [zoneVersion, setZoneVersion] = useState(0);
@@ -196,103 +176,27 @@ export function WeekTimeGrid({
     if (scrollRef.current) scrollRef.current.scrollTop = INITIAL_SCROLL_TOP;
   }, []);
 
-  useEffect(() => () => detachRef.current?.(), []);
-
-  const geometry = useCallback((): ColumnsGeometry => {
-    // Measured on the scrolled content, so scrolling does not disturb the mapping.
-    const rect = columnsRef.current?.getBoundingClientRect();
-    const count = Math.max(1, latest.current.dayNumbers.length);
-    return {
-      left: rect?.left ?? 0,
-      top: rect?.top ?? 0,
-      columnWidth: (rect?.width ?? 0) / count,
-      columnCount: count,
-    };
-  }, []);
-
-  const endDrag = useCallback(() => {
-    detachRef.current?.();
-    detachRef.current = null;
-    dragRef.current = null;
-    setDraggingId(null);
-  }, []);
+  const onPressEntry = useShiftDrag<Entry>({
+    columnsRef,
+    scrollRef,
+    headerRef,
+    dayNumbers: () => latest.current.dayNumbers,
+    busy: () => latest.current.busy,
+    onPreview: (key, span) => setPreview(span ? { key, ...span } : null),
+    onDragging: setDraggingId,
+    onClick: (entry, mode) => {
+      if (mode === "move") latest.current.onSelect(entry.view.shift);
+    },
+    onDrop: (entry, span) => setPending({ entry, span }),
+  });
 
   const onPress = useCallback(
     (shift: Shift, mode: DragMode, event: PointerEvent<HTMLElement>) => {
-      if (event.button !== 0 || isLockedShift(shift) || latest.current.busy || dragRef.current) return;
+      if (isLockedShift(shift)) return;
       const entry = latest.current.entries.find((e) => e.key === shift.id);
-      if (!entry) return;
-      event.preventDefault();
-      const { minute } = pointerToGrid(event.clientX, event.clientY, geometry());
-      const original = { start: entry.start, end: entry.end };
-      dragRef.current = {
-        entry,
-        mode,
-        pointerId: event.pointerId,
-        pressX: event.clientX,
-        pressY: event.clientY,
-        grab: grabOffset(minute, original),
-        passed: false,
-        preview: null,
-      };
-      try {
-        event.currentTarget.setPointerCapture(event.pointerId);
-      } catch {
-        // Capture is a nicety; the window listeners below follow the pointer regardless.
-      }
-
-      const move = (e: globalThis.PointerEvent) => {
-        const drag = dragRef.current;
-        if (!drag || e.pointerId !== drag.pointerId) return;
-        if (!drag.passed) {
-          if (!passedThreshold(e.clientX - drag.pressX, e.clientY - drag.pressY)) return;
-          drag.passed = true;
-          setDraggingId(drag.entry.key);
-        }
-        const at = pointerToGrid(e.clientX, e.clientY, geometry());
-        const dayMidnight = latest.current.dayNumbers[at.dayIndex] * MINUTES_PER_DAY;
-        const span = dragPreview(
-          drag.mode,
-          { start: drag.entry.start, end: drag.entry.end },
-          dayMidnight,
-          at.minute,
-          drag.grab,
-        );
-        if (drag.preview && sameSpan(drag.preview, span)) return;
-        drag.preview = span;
-        setPreview({ key: drag.entry.key, ...span });
-      };
-      const up = (e: globalThis.PointerEvent) => {
-        const drag = dragRef.current;
-        if (!drag || e.pointerId !== drag.pointerId) return;
-        endDrag();
-        if (!drag.passed) {
-          if (drag.mode === "move") latest.current.onSelect(drag.entry.view.shift);
-          return;
-        }
-        const original = { start: drag.entry.start, end: drag.entry.end };
-        if (!drag.preview || sameSpan(drag.preview, original)) {
-          setPreview(null);
-          return;
-        }
-        setPending({ entry: drag.entry, span: drag.preview });
-      };
-      const cancel = (e: globalThis.PointerEvent) => {
-        const drag = dragRef.current;
-        if (!drag || e.pointerId !== drag.pointerId) return;
-        endDrag();
-        setPreview(null);
-      };
-      window.addEventListener("pointermove", move);
-      window.addEventListener("pointerup", up);
-      window.addEventListener("pointercancel", cancel);
-      detachRef.current = () => {
-        window.removeEventListener("pointermove", move);
-        window.removeEventListener("pointerup", up);
-        window.removeEventListener("pointercancel", cancel);
-      };
+      if (entry) onPressEntry(entry, mode, event);
     },
-    [endDrag, geometry],
+    [onPressEntry],
   );
 
   const onActivate = useCallback((shift: Shift) => latest.current.onSelect(shift), []);
@@ -343,6 +247,7 @@ export function WeekTimeGrid({
       >
         <div style={{ minWidth: MIN_GRID_WIDTH_PX }}>
           <div
+            ref={headerRef}
             className="sticky top-0 z-40 grid border-b border-gray-200 bg-white shadow-[0_1px_2px_rgb(0_0_0/0.04)] dark:border-gray-800 dark:bg-gray-900"
             style={{ gridTemplateColumns: template }}
           >

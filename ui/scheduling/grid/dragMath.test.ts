@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  autoScrollStep,
   dragPreview,
   grabOffset,
   passedThreshold,
@@ -183,5 +184,22 @@ describe("drag preview", () => {
     const grab = grabAt ? grabOffset(minutes(grabAt), original) : 0;
     const preview = dragPreview(mode, original, day, pointed, grab);
     expect([text(preview.start), text(preview.end)]).toEqual([start, end]);
+  });
+});
+
+describe("scrolling while a drag is held near an edge", () => {
+  it.each([
+    { label: "in the middle nothing scrolls", y: 400, step: 0 },
+    { label: "just inside the top zone scrolls up slowly", y: 139, step: -1 },
+    { label: "at the top edge scrolls up at full speed", y: 100, step: -16 },
+    { label: "above the frame scrolls up at full speed", y: 20, step: -16 },
+    { label: "halfway into the bottom zone scrolls down at half speed", y: 680, step: 8 },
+    { label: "below the frame scrolls down at full speed", y: 900, step: 16 },
+  ])("$label", ({ y, step }) => {
+    expect(autoScrollStep(y, 100, 700)).toBe(step);
+  });
+
+  it("a frame too short for two edge zones never scrolls", () => {
+    expect(autoScrollStep(10, 0, 70)).toBe(0);
   });
 });

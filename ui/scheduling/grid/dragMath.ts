@@ -83,3 +83,20 @@ export function dragPreview(
 export function sameSpan(a: WallSpan, b: WallSpan): boolean {
   return a.start === b.start && a.end === b.end;
 }
+
+/** Distance from the frame's edge within which a held drag scrolls the grid. */
+export const AUTO_SCROLL_EDGE_PX = 40;
+const AUTO_SCROLL_MAX_STEP_PX = 16;
+
+/**
+ * Pixels to scroll this frame while dragging with the pointer at `y`: towards the nearer edge,
+ * faster the closer the pointer is (or the further past it), nothing in the middle.
+ */
+export function autoScrollStep(y: number, top: number, bottom: number): number {
+  const depth = (edgeDistance: number) =>
+    Math.ceil(AUTO_SCROLL_MAX_STEP_PX * Math.min(1, edgeDistance / AUTO_SCROLL_EDGE_PX));
+  if (bottom - top <= 2 * AUTO_SCROLL_EDGE_PX) return 0;
+  if (y < top + AUTO_SCROLL_EDGE_PX) return -depth(top + AUTO_SCROLL_EDGE_PX - y);
+  if (y > bottom - AUTO_SCROLL_EDGE_PX) return depth(y - (bottom - AUTO_SCROLL_EDGE_PX));
+  return 0;
+}
