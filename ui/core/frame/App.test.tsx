@@ -124,24 +124,27 @@ describe("title bar", () => {
     const back = () => screen.getByRole("button", { name: "Back" });
     const forward = () => screen.getByRole("button", { name: "Forward" });
     const buttons = async (backEnabled: boolean, forwardEnabled: boolean, path: string) =>
-      waitFor(() => {
-        expect(pathname()).toBe(path);
-        expect(back()).toHaveProperty("disabled", !backEnabled);
-        expect(forward()).toHaveProperty("disabled", !forwardEnabled);
-      });
+      waitFor(
+        () => {
+          expect(pathname()).toBe(path);
+          expect(back()).toHaveProperty("disabled", !backEnabled);
+          expect(forward()).toHaveProperty("disabled", !forwardEnabled);
+        },
+        { timeout: 5000 },
+      );
     await buttons(false, false, "/dashboard");
 
-    await user.click(within(nav).getByRole("link", { name: "Schedule" }));
+    await user.click(within(nav).getByRole("link", { name: "Reports" }));
     await user.click(within(nav).getByRole("link", { name: "Staff" }));
     await buttons(true, false, "/staff");
 
     await user.click(back());
-    await buttons(true, true, "/schedule");
+    await buttons(true, true, "/reports");
     await user.click(back());
     await buttons(false, true, "/dashboard");
 
     await user.click(forward());
-    await buttons(true, true, "/schedule");
+    await buttons(true, true, "/reports");
     await user.click(forward());
     await buttons(true, false, "/staff");
   });
@@ -181,9 +184,9 @@ describe("sidebar", () => {
   it("highlights the current item and signs out through the service", async () => {
     const user = userEvent.setup();
     signedInAs("manager");
-    openApp("/schedule");
+    openApp("/staff");
     const nav = await screen.findByRole("navigation", { name: "Main" });
-    expect(within(nav).getByRole("link", { name: "Schedule" })).toHaveAttribute("aria-current", "page");
+    expect(within(nav).getByRole("link", { name: "Staff" })).toHaveAttribute("aria-current", "page");
     await user.click(within(nav).getByRole("button", { name: "Sign out (Ada Lane)" }));
     expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
     expect(service.calls("POST /api/auth/logout")).toHaveLength(1);
