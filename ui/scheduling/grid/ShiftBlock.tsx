@@ -121,7 +121,7 @@ function ShiftBlockImpl({
           <span
             aria-hidden
             data-drag-mode="resize-end"
-            className="absolute inset-x-0 bottom-0 cursor-ns-resize after:absolute after:bottom-0.5 after:left-1/2 after:h-0.5 after:w-6 after:-trangray-x-1/2 after:rounded-full after:bg-current after:opacity-0 group-hover:after:opacity-30"
+            className="absolute inset-x-0 bottom-0 cursor-ns-resize after:absolute after:bottom-0.5 after:left-1/2 after:h-0.5 after:w-6 after:-translate-x-1/2 after:rounded-full after:bg-current after:opacity-0 group-hover:after:opacity-30"
             style={{ height: RESIZE_HANDLE_PX }}
           />
         </>

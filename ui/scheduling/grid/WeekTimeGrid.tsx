@@ -9,10 +9,11 @@ import { updateShift } from "../api";
 import type { EditScope, Shift, UpdateShiftRequest } from "../types";
 import { isLockedShift } from "../types";
 import { updateConfirmMessage } from "./confirmText";
-import { DAY_HEIGHT, GUTTER_WIDTH_PX, HOUR_HEIGHT, INITIAL_SCROLL_TOP, MIN_GRID_WIDTH_PX } from "./constants";
+import { GUTTER_WIDTH_PX, INITIAL_SCROLL_TOP, MIN_GRID_WIDTH_PX } from "./constants";
 import { DayColumn, type ColumnBlock } from "./DayColumn";
 import type { DragMode, WallSpan } from "./dragMath";
 import { columnsByDay, layoutColumn, type BlockPlacement, type TimedItem } from "./laneLayout";
+import { DayHeaderRow, HourGutter } from "./GridScale";
 import { ScopePrompt } from "./ScopePrompt";
 import { useShiftDrag } from "./useShiftDrag";
 import type { BlockView } from "./ShiftBlock";
@@ -64,10 +65,6 @@ function shiftUpdate(shift: Shift, zone: string, span: WallSpan, scope: EditScop
   return update;
 }
 
-function isToday(date: Date): boolean {
-  return localDayNumber(date) === localDayNumber(new Date());
-}
-
 /**
  * The id when the column draws that shift, else null: a column whose props do not change is not
  * re-rendered, so selecting or dragging one block leaves the other columns alone.
@@ -75,8 +72,6 @@ function isToday(date: Date): boolean {
 function holds(blocks: readonly ColumnBlock[], id: string | null): string | null {
   return id !== null && blocks.some((b) => b.view.shift.id === id) ? id : null;
 }
-
-const HOURS = Array.from({ length: 23 }, (_, i) => i + 1);
 
 export function WeekTimeGrid({
   days,
@@ -246,67 +241,15 @@ export function WeekTimeGrid({
         className="relative min-h-0 flex-1 overflow-auto rounded-xl border border-gray-200 bg-white shadow-sm dark:border-gray-800 dark:bg-gray-900"
       >
         <div style={{ minWidth: MIN_GRID_WIDTH_PX }}>
-          <div
+          <DayHeaderRow
             ref={headerRef}
-            className="sticky top-0 z-40 grid border-b border-gray-200 bg-white shadow-[0_1px_2px_rgb(0_0_0/0.04)] dark:border-gray-800 dark:bg-gray-900"
-            style={{ gridTemplateColumns: template }}
-          >
-            <div className="sticky left-0 bg-inherit" />
-            {dayNumbers.map((day, i) => {
-              const date = days[i];
-              const wall = day * MINUTES_PER_DAY;
-              const today = isToday(date);
-              const content = (
-                <>
-                  <span className="text-[11px] font-medium tracking-wide text-gray-500 uppercase dark:text-gray-400">
-                    {formatWall(wall, "EEE")}
-                  </span>
-                  <span
-                    className={[
-                      "grid size-7 place-items-center rounded-full text-sm font-semibold tabular-nums",
-                      today ? "bg-indigo-600 text-white" : "text-gray-900 dark:text-gray-100",
-                    ].join(" ")}
-                  >
-                    {formatWall(wall, "d")}
-                  </span>
-                </>
-              );
-              return onAddShift ? (
-                <button
-                  key={day}
-                  type="button"
-                  title={`Add shift on ${formatWall(wall, "MMM d")}`}
-                  onClick={() => onAddShift(date)}
-                  className="flex items-center justify-center gap-1.5 border-l border-gray-200 py-2 hover:bg-gray-50 dark:border-gray-800 dark:hover:bg-gray-800/60"
-                >
-                  {content}
-                </button>
-              ) : (
-                <div
-                  key={day}
-                  className="flex items-center justify-center gap-1.5 border-l border-gray-200 py-2 dark:border-gray-800"
-                >
-                  {content}
-                </div>
-              );
-            })}
-          </div>
+            days={days}
+            dayNumbers={dayNumbers}
+            template={template}
+            onAddShift={onAddShift}
+          />
           <div className="grid" style={{ gridTemplateColumns: template }}>
-            <div
-              aria-hidden
-              className="sticky left-0 z-20 bg-white dark:bg-gray-900"
-              style={{ height: DAY_HEIGHT }}
-            >
-              {HOURS.map((hour) => (
-                <span
-                  key={hour}
-                  className="absolute right-2 -trangray-y-1/2 text-[11px] text-gray-400 tabular-nums dark:text-gray-500"
-                  style={{ top: hour * HOUR_HEIGHT }}
-                >
-                  {formatWall(hour * 60, "h a")}
-                </span>
-              ))}
-            </div>
+            <HourGutter />
             <div
               ref={columnsRef}
               className="grid"
