@@ -27,8 +27,9 @@ const CANDIDATES: { location: string; zone: string; create?: boolean }[] = [
   { location: "e2e Auckland", zone: "Pacific/Auckland", create: true },
   { location: "e2e Casablanca", zone: "Africa/Casablanca", create: true },
 ];
-// The service generates occurrences up to 90 days ahead of its own today.
-const HORIZON_DAYS = 86;
+// The service generates occurrences through 90 days after the organisation's today, which is
+// at most a day behind UTC's: a change within 89 days of UTC's today is always generated.
+const HORIZON_DAYS = 89;
 const OCCURRENCES = 4;
 
 let service: RunningService;
@@ -124,7 +125,7 @@ describe("series across a daylight-saving change", () => {
       if ((await toggle.getAttribute("aria-pressed")) !== "true") await toggle.click();
     }
     await dialog.getByRole("radio", { name: /After N occurrences/ }).check();
-    await dialog.getByLabel("Occurrences").fill(String(OCCURRENCES));
+    await dialog.getByRole("spinbutton", { name: "Occurrences" }).fill(String(OCCURRENCES));
     await dialog.getByPlaceholder("Optional notes…").fill("e2e series");
     await expect.poll(() => dialog.getByText(`Times are in ${zone.replaceAll("_", " ")}.`).count()).toBe(1);
     await dialog.getByRole("button", { name: "Create series" }).click();
