@@ -1,6 +1,7 @@
 #include "app/server.hpp"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <iostream>
@@ -41,6 +42,13 @@ Server::Server(App& app) : impl_(std::make_unique<Impl>(app)) {
     return new httplib::ThreadPool(static_cast<std::size_t>(threads));
   };
   svr.set_keep_alive_max_count(1000);
+  // cpp-httplib's default is SO_REUSEPORT, which lets a second service bind the same port
+  // and silently share its connections. SO_REUSEADDR alone still allows quick restarts
+  // while a busy port is refused.
+  svr.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
 
   // Runs before the body is read: only headers belong here.
   svr.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
