@@ -19,7 +19,13 @@ afterAll(() => {
 const updateShift = vi.fn();
 vi.mock("../api", () => ({ updateShift: (...args: unknown[]) => updateShift(...args) }));
 
-import { setOrgTimeZone } from "../../core/time";
+// The organisation's zones as the service would answer them: one location in Sydney.
+vi.mock("../../core/reference", () => ({
+  getOrgTimeZone: () => Promise.resolve("America/New_York"),
+  listLocations: () => Promise.resolve([{ id: "loc-syd", timezone: "Australia/Sydney" }]),
+}));
+
+import { loadOrgTimeZones, setOrgTimeZone, zoneSuffix } from "../../core/time";
 import type { Shift } from "../types";
 import { WeekTimeGrid } from "./WeekTimeGrid";
 
@@ -299,6 +305,26 @@ describe("drawing", () => {
     expect(
       within(screen.getByRole("group", { name: "Tuesday, June 3" })).queryAllByRole("button"),
     ).toHaveLength(0);
+  });
+
+  it("draws a location's shifts in the location's zone once the zones have loaded", async () => {
+    // 23:00 UTC on 1 June: 7:00 PM that Sunday in New York, 9:00 AM on Monday in Sydney.
+    const sydney = shift({
+      location_id: "loc-syd",
+      start_at: "2025-06-01T23:00:00.000Z",
+      end_at: "2025-06-02T07:00:00.000Z",
+    });
+    setup([sydney], [new Date(2025, 5, 1), MONDAY]);
+    const sunday = screen.getByRole("group", { name: "Sunday, June 1" });
+    expect(within(sunday).getByRole("button", { name: "7:00 PM – 3:00 AM EDT" })).toBeInTheDocument();
+
+    await act(() => loadOrgTimeZones());
+
+    const label = `9:00 AM – 5:00 PM${zoneSuffix("Australia/Sydney", new Date(sydney.start_at))}`;
+    expect(label).not.toBe("9:00 AM – 5:00 PM");
+    const monday = screen.getByRole("group", { name: "Monday, June 2" });
+    expect(within(monday).getByRole("button", { name: label })).toBeInTheDocument();
+    expect(within(sunday).queryAllByRole("button")).toHaveLength(0);
   });
 
   it("shows the block's lines by status, series and notes, and only the time on compact blocks", () => {

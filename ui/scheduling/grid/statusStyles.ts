@@ -36,7 +36,7 @@ const TONES: Record<string, StatusTone> = {
   },
   cancelled: {
     block:
-      "bg-red-50 border-red-200 text-red-900 opacity-60 line-through decoration-red-400/60 dark:bg-red-950/40 dark:border-red-900 dark:text-red-200",
+      "bg-red-50 border-red-200 text-red-900 opacity-60 dark:bg-red-950/40 dark:border-red-900 dark:text-red-200",
     accent: "bg-red-300 dark:bg-red-800",
   },
 };
