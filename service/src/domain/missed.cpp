@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "domain/notifications.hpp"
 #include "domain/policy.hpp"
 #include "domain/shifts.hpp"
 #include "store/shift_store.hpp"
@@ -28,8 +29,8 @@ int mark_all(store::Connection& db) {
         if (std::find(active.begin(), active.end(), a.staff_id) != active.end()) continue;
         if (!store::no_shows::flag(db, org_id, shift.id, a.staff_id, "auto", std::nullopt, std::nullopt)) continue;
         ++flagged;
-        store::shift_people::notify_managers(
-            db, org_id, "Missed shift",
+        notifications::notify_roles(
+            db, org_id, "manager", "Missed shift",
             a.staff_name.value_or("A staff member") + " did not clock in for the shift of " +
                 shifts::describe(db, shift) + ". It is waiting for review in Attendance.");
       }

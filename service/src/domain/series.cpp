@@ -5,6 +5,7 @@
 #include <date/tz.h>
 #include <nlohmann/json.hpp>
 
+#include "domain/notifications.hpp"
 #include "domain/recurrence.hpp"
 #include "domain/shifts.hpp"
 #include "domain/timezone_math.hpp"
@@ -187,7 +188,7 @@ void run_job(store::Connection& db, const std::string& job_id) {
     int created = generate(db, *s, window_end(db, job->org_id));
     store::jobs::finish(db, job->id, "completed", std::nullopt);
     if (job->created_by)
-      store::jobs::notify(db, job->org_id, *job->created_by, "Recurring shifts created",
+      notifications::notify_user(db, job->org_id, *job->created_by, "Recurring shifts created",
                           std::to_string(created) + " shift" + (created == 1 ? "" : "s") +
                               " generated for the next " + std::to_string(kWindowDays) +
                               " days. The series keeps adding shifts as time goes on.");
@@ -195,7 +196,7 @@ void run_job(store::Connection& db, const std::string& job_id) {
     try {
       store::jobs::finish(db, job->id, "failed", std::string(e.what()));
       if (job->created_by)
-        store::jobs::notify(db, job->org_id, *job->created_by, "Couldn't create recurring shifts",
+        notifications::notify_user(db, job->org_id, *job->created_by, "Couldn't create recurring shifts",
                             std::string("Generating the series failed: ") + e.what());
     } catch (const std::exception& again) {
       std::cerr << "series job " << job->id << " could not record its failure: " << again.what() << "\n";

@@ -1,6 +1,5 @@
 #include "store/series_store.hpp"
 
-#include "util/ids.hpp"
 #include "util/time.hpp"
 
 namespace rotaly::store {
@@ -116,15 +115,6 @@ std::vector<JobRow> running(Connection& db) {
   std::vector<JobRow> out;
   while (st.step()) out.push_back(read(st));
   return out;
-}
-
-void notify(Connection& db, const std::string& org_id, const std::string& user_id, const std::string& title,
-            const std::string& body) {
-  db.prepare(
-        "INSERT INTO notifications (id, org_id, user_id, title, body, created_at) "
-        "SELECT ?1, ?2, id, ?4, ?5, ?6 FROM users WHERE org_id = ?2 AND id = ?3")
-      .bind_all(new_id(), org_id, user_id, title, body, now_iso())
-      .run();
 }
 
 }  // namespace jobs

@@ -59,9 +59,6 @@ std::optional<JobRow> find(Connection& db, const std::string& org_id, const std:
 void finish(Connection& db, const std::string& id, const std::string& status, const std::optional<std::string>& error);
 // Jobs left "running" by a previous process; they are resumed at start.
 std::vector<JobRow> running(Connection& db);
-// An in-app notification for the office user who started a job.
-void notify(Connection& db, const std::string& org_id, const std::string& user_id, const std::string& title,
-            const std::string& body);
 }  // namespace jobs
 
 }  // namespace rotaly::store

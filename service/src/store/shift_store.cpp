@@ -374,18 +374,6 @@ bool on_time_off(Connection& db, const std::string& org_id, const std::string& s
   return st.step();
 }
 
-void notify_managers(Connection& db, const std::string& org_id, const std::string& title, const std::string& body) {
-  auto st = db.prepare(
-      "SELECT id FROM users WHERE org_id = ?1 AND active = 1 AND role IN ('owner', 'manager')");
-  st.bind_all(org_id);
-  std::vector<std::string> ids;
-  while (st.step()) ids.push_back(st.text(0));
-  for (const auto& user_id : ids)
-    db.prepare("INSERT INTO notifications (id, org_id, user_id, title, body, created_at) VALUES (?1,?2,?3,?4,?5,?6)")
-        .bind_all(new_id(), org_id, user_id, title, body, now_iso())
-        .run();
-}
-
 }  // namespace shift_people
 
 namespace shift_clock {

@@ -142,8 +142,6 @@ std::string location_zone(Connection& db, const std::string& org_id, const std::
 std::string org_zone(Connection& db, const std::string& org_id);
 // True when the person has approved time off covering the local date.
 bool on_time_off(Connection& db, const std::string& org_id, const std::string& staff_id, const std::string& day);
-// An in-app notification for every owner and manager of the organisation.
-void notify_managers(Connection& db, const std::string& org_id, const std::string& title, const std::string& body);
 }  // namespace shift_people
 
 namespace shift_clock {
