@@ -4,7 +4,16 @@
 set -euo pipefail
 python="$1"; script="$2"; binary="$3"
 home="$(mktemp -d "${TMPDIR:-/tmp}/rotaly-smoke-XXXXXX")"
-trap 'rm -rf "$home"' EXIT
+# WebKit's helper processes may still be writing their caches for a moment after the host
+# went away; retry instead of failing the test over its scratch folder.
+cleanup() {
+  for _ in 1 2 3 4 5; do
+    rm -rf "$home" 2>/dev/null && return 0
+    sleep 1
+  done
+  return 0
+}
+trap cleanup EXIT
 mkdir -m 700 "$home/runtime"
 env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
     XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \

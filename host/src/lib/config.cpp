@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lib/z85.hpp"
+#include "updater/minisign.hpp"
 
 namespace rotaly {
 namespace {
@@ -61,6 +62,12 @@ Result<AppConfig> buildConfig(const BuildSettings& settings) {
   if (!settings.manifestUrl.empty() && !isHttpAddress(settings.manifestUrl)) {
     return fail("the release manifest address \"" + settings.manifestUrl +
                 "\" is not an http(s) address");
+  }
+
+  if (!settings.updaterPublicKey.empty()) {
+    if (auto key = updater::parseEncodedPublicKey(settings.updaterPublicKey); !key) {
+      return fail("the updater public key is not a Minisign public key: " + key.error());
+    }
   }
 
   AppConfig config;

@@ -18,10 +18,11 @@ class Updater {
 };
 
 inline constexpr const char* kUpdaterUnavailableMessage =
-    "Updates cannot be installed by this build of Rotaly Scheduling yet.";
+    "Updates are not set up in this build of Rotaly Scheduling (no release signing key).";
 
-// The stand-in until self-update ships: every operation fails with a clear text, which the
-// update banner ignores and the update gate shows as its failure.
+// A build made without a release manifest or signing key cannot update itself: every
+// operation fails with a clear text, which the update banner ignores and the update gate
+// shows as its failure.
 class UnavailableUpdater final : public Updater {
  public:
   Result<nlohmann::ordered_json> check() override { return fail(kUpdaterUnavailableMessage); }

@@ -14,6 +14,7 @@
 #include "platform/gtk/gio_services.hpp"
 #include "platform/gtk/gtk_host.hpp"
 #include "platform/gtk/secret_store.hpp"
+#include "updater/release_updater.hpp"
 #include "updater/updater.hpp"
 
 namespace rotaly::platform::gtk {
@@ -58,6 +59,18 @@ std::string userDirectory(const char* base, const std::string& identifier) {
   return path.string();
 }
 
+// A build with a manifest address and a signing key updates itself; any other says why not.
+std::unique_ptr<updater::Updater> makeUpdater(const AppConfig& config, updater::HttpClient& http) {
+  const auto key = updater::parseEncodedPublicKey(config.updater.publicKey);
+  std::error_code error;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (config.updater.manifestUrl.empty() || !key || error) {
+    return std::make_unique<updater::UnavailableUpdater>();
+  }
+  return std::make_unique<updater::ReleaseUpdater>(
+      updater::UpdaterSetup{config.version, config.updater.manifestUrl, *key, executable}, http);
+}
+
 std::optional<std::string> readToken(credentials::CredentialStore& store, std::string_view slot) {
   auto stored = store.get(slot);
   return stored ? *stored : std::nullopt;
@@ -78,14 +91,15 @@ Result<RunOutcome> runDesktopApp(const AppConfig& config, const store::StoreTabl
   // Step 2: the platform services, in order: shell-open, notification, updater, process.
   GioShellOpener shell;
   GioNotifier notifier(config.identifier);
-  updater::UnavailableUpdater updater;
+  updater::CurlHttpClient http(config.packageName + "/" + config.version);
+  const auto updater = makeUpdater(config, http);
   WindowProcessControl process(outcome);
   credentials::FallbackCredentialStore credentials(
       std::make_unique<SecretServiceStore>(),
       [](const std::string& warning) { std::cerr << warning << '\n'; });
   ai::NoDeviceModel model;
 
-  bridge::HostContext context{config, shell, notifier, updater, process, credentials, model, nullptr, {}};
+  bridge::HostContext context{config, shell, notifier, *updater, process, credentials, model, nullptr, {}};
   bridge::OperationTable operations;
   bridge::registerShellService(operations, context);
   bridge::registerNotificationService(operations, context);
