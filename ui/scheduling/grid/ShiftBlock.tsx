@@ -1,7 +1,7 @@
 import { memo, type KeyboardEvent, type PointerEvent } from "react";
 import { isLockedShift, type Shift } from "../types";
-import { BLOCK_INSET_PX, RESIZE_HANDLE_PX } from "./constants";
-import type { DragMode } from "./dragMath";
+import { BLOCK_INSET_PX } from "./constants";
+import { pressMode, type DragMode } from "./dragMath";
 import type { BlockPlacement } from "./laneLayout";
 import { statusMarker, statusTone } from "./statusStyles";
 import { formatWall, type WallMinutes } from "./wallTime";
@@ -31,6 +31,16 @@ export function blockTimeText(view: Pick<BlockView, "start" | "end" | "zoneSuffi
   return `${formatWall(view.start, "h:mm a")} – ${formatWall(view.end, "h:mm a")}${view.zoneSuffix}`;
 }
 
+const RESIZE_STRIPS =
+  "before:absolute before:inset-x-0 before:top-0 before:h-1.5 before:cursor-ns-resize before:content-[''] " +
+  "after:absolute after:inset-x-0 after:bottom-0 after:h-1.5 after:cursor-ns-resize after:content-['']";
+
+/** In a narrow lane the time wraps; tall blocks have room for it to wrap further. */
+function timeLineClass(placement: BlockPlacement): string {
+  if (placement.compact) return "block truncate";
+  return placement.height < 60 ? "line-clamp-2" : "line-clamp-4";
+}
+
 function ShiftBlockImpl({
   view,
   placement,
@@ -50,8 +60,10 @@ function ShiftBlockImpl({
 
   const handlePointerDown = (event: PointerEvent<HTMLElement>) => {
     if (inert) return;
-    const mode = (event.target as HTMLElement).dataset.dragMode as DragMode | undefined;
-    onPress(shift, mode ?? "move", event);
+    // The 6 px strips along the top and bottom edge are drawn by ::before and ::after, so the
+    // press lands on the block itself and its position says which strip it was.
+    const rect = event.currentTarget.getBoundingClientRect();
+    onPress(shift, pressMode(event.clientY - rect.top, rect.height), event);
   };
   const handleKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     if (inert || (event.key !== "Enter" && event.key !== " ")) return;
@@ -75,9 +87,12 @@ function ShiftBlockImpl({
       // A double click on a block must not reach the column (which would add a shift).
       onDoubleClick={(event) => event.stopPropagation()}
       className={[
-        "group absolute flex overflow-hidden rounded-md border text-left text-xs leading-tight select-none",
+        "absolute overflow-hidden rounded-md border border-l-4 px-1.5 text-left text-xs leading-tight select-none",
+        placement.compact ? "py-px" : "py-1",
         "transition-[box-shadow,transform] duration-100 focus-visible:outline-2 focus-visible:outline-offset-1 focus-visible:outline-indigo-500",
         tone.block,
+        tone.edge,
+        locked ? "" : RESIZE_STRIPS,
         locked ? "cursor-default" : busy ? "cursor-progress" : "cursor-grab active:cursor-grabbing",
         selected ? "ring-2 ring-indigo-500 ring-offset-1 ring-offset-white dark:ring-offset-gray-900" : "",
         saving ? "animate-pulse" : "",
@@ -94,36 +109,13 @@ function ShiftBlockImpl({
         contain: "strict",
       }}
     >
-      <span aria-hidden className={`w-1 shrink-0 ${tone.accent}`} />
-      <span className={`min-w-0 flex-1 px-1.5 ${placement.compact ? "py-px" : "py-1"}`}>
-        <span
-          className={`block font-semibold tabular-nums ${placement.compact ? "truncate" : "line-clamp-2"}`}
-        >
-          {timeText}
-        </span>
-        {!placement.compact && (
-          <>
-            {view.subtitle && <span className="block truncate opacity-90">{view.subtitle}</span>}
-            {marker && <span className="block truncate font-medium">{marker}</span>}
-            {shift.series_id && <span className="block truncate opacity-75">↻ Recurring</span>}
-            {shift.notes && <span className="block truncate italic opacity-75">{shift.notes}</span>}
-          </>
-        )}
-      </span>
-      {!locked && (
+      <span className={`font-semibold tabular-nums ${timeLineClass(placement)}`}>{timeText}</span>
+      {!placement.compact && (
         <>
-          <span
-            aria-hidden
-            data-drag-mode="resize-start"
-            className="absolute inset-x-0 top-0 cursor-ns-resize"
-            style={{ height: RESIZE_HANDLE_PX }}
-          />
-          <span
-            aria-hidden
-            data-drag-mode="resize-end"
-            className="absolute inset-x-0 bottom-0 cursor-ns-resize after:absolute after:bottom-0.5 after:left-1/2 after:h-0.5 after:w-6 after:-translate-x-1/2 after:rounded-full after:bg-current after:opacity-0 group-hover:after:opacity-30"
-            style={{ height: RESIZE_HANDLE_PX }}
-          />
+          {view.subtitle && <span className="block truncate opacity-90">{view.subtitle}</span>}
+          {marker && <span className="block truncate font-medium">{marker}</span>}
+          {shift.series_id && <span className="block truncate opacity-75">↻ Recurring</span>}
+          {shift.notes && <span className="block truncate italic opacity-75">{shift.notes}</span>}
         </>
       )}
     </div>

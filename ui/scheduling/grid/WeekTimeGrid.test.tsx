@@ -78,18 +78,15 @@ function drag(target: Element, from: [number, number], path: [number, number][])
 beforeEach(() => {
   setOrgTimeZone("America/New_York");
   updateShift.mockReset().mockResolvedValue(undefined);
-  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({
-    left: COLUMNS_LEFT,
-    top: COLUMNS_TOP,
-    width: 700,
-    height: 1152,
-    right: COLUMNS_LEFT + 700,
-    bottom: COLUMNS_TOP + 1152,
-    x: COLUMNS_LEFT,
-    y: COLUMNS_TOP,
-    toJSON: () => ({}),
+  // Blocks sit where their style puts them inside the columns; everything else reports the columns.
+  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+    const isBlock = this.dataset.shiftId !== undefined;
+    const top = isBlock ? COLUMNS_TOP + parseFloat(this.style.top) : COLUMNS_TOP;
+    const height = isBlock ? parseFloat(this.style.height) : 1152;
+    return DOMRect.fromRect({ x: COLUMNS_LEFT, y: top, width: 700, height });
   });
 });
+
 afterEach(() => {
   vi.restoreAllMocks();
 });
@@ -137,8 +134,8 @@ describe("dragging a one-off shift", () => {
 
   it("moves it to another day column of the week and keeps its length past midnight", async () => {
     setup([shift({ start_at: "2025-06-02T13:00:00.000Z", end_at: "2025-06-02T17:00:00.000Z" })], WEEK);
-    // Columns are 100 px wide; Thursday is the fourth. Grabbed at the block's start.
-    drag(block(/9:00 AM – 1:00 PM/), [COLUMNS_LEFT + 50, yAt(9)], [[COLUMNS_LEFT + 350, yAt(23, 50)]]);
+    // Columns are 100 px wide; Thursday is the fourth. Grabbed ten minutes into the block.
+    drag(block(/9:00 AM – 1:00 PM/), [COLUMNS_LEFT + 50, yAt(9, 10)], [[COLUMNS_LEFT + 350, yAt(23, 59)]]);
 
     const dialog = screen.getByRole("alertdialog", { name: "Update shift?" });
     expect(dialog).toHaveTextContent("Change this shift to Thu, Jun 5, 11:45pm–3:45am EDT");
@@ -151,8 +148,8 @@ describe("dragging a one-off shift", () => {
 
   it("resizes the end by its bottom strip, keeping the start", async () => {
     setup([shift()]);
-    const bottom = block().querySelector('[data-drag-mode="resize-end"]')!;
-    drag(bottom, [300, yAt(17)], [[300, yAt(18, 20)]]);
+    // The bottom 6 px of the block are its resize strip.
+    drag(block(), [300, yAt(17) - 2], [[300, yAt(18, 20)]]);
     const dialog = screen.getByRole("alertdialog", { name: "Update shift?" });
     expect(dialog).toHaveTextContent("Change this shift to Mon, Jun 2, 9:00am–6:15pm EDT");
     await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: "Update shift" })));
@@ -164,7 +161,7 @@ describe("dragging a one-off shift", () => {
 
   it("cancelling the confirmation puts the block back and sends nothing", () => {
     setup([shift()]);
-    drag(block(), [300, yAt(9)], [[300, yAt(14)]]);
+    drag(block(), [300, yAt(9, 30)], [[300, yAt(14)]]);
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     expect(screen.queryByRole("alertdialog")).not.toBeInTheDocument();
     expect(block()).toBeInTheDocument();
@@ -175,10 +172,10 @@ describe("dragging a one-off shift", () => {
     setup([shift()]);
     drag(
       block(),
-      [300, yAt(9)],
+      [300, yAt(9, 30)],
       [
         [300, yAt(11)],
-        [300, yAt(9, 2)],
+        [300, yAt(9, 32)],
       ],
     );
     expect(screen.queryByRole("alertdialog")).not.toBeInTheDocument();
@@ -187,8 +184,8 @@ describe("dragging a one-off shift", () => {
 
   it("a pointer cancel drops the preview", () => {
     setup([shift()]);
-    fireEvent.pointerDown(block(), { button: 0, pointerId: 7, clientX: 300, clientY: yAt(9) });
-    fireEvent.pointerMove(window, { pointerId: 7, clientX: 300, clientY: yAt(13) });
+    fireEvent.pointerDown(block(), { button: 0, pointerId: 7, clientX: 300, clientY: yAt(9, 30) });
+    fireEvent.pointerMove(window, { pointerId: 7, clientX: 300, clientY: yAt(13, 30) });
     expect(block(/1:00 PM – 9:00 PM/)).toBeInTheDocument();
     fireEvent.pointerCancel(window, { pointerId: 7 });
     expect(block()).toBeInTheDocument();
@@ -210,14 +207,15 @@ describe("presses that are not drags", () => {
 
   it("a click on a resize strip selects nothing", () => {
     const { onSelect } = setup([shift()]);
-    drag(block().querySelector('[data-drag-mode="resize-start"]')!, [300, yAt(9)], []);
+    // The top 6 px of the block are its resize strip.
+    drag(block(), [300, yAt(9) + 2], []);
     expect(onSelect).not.toHaveBeenCalled();
   });
 
   it.each(["completed", "cancelled"] as const)("a %s shift is neither selected nor dragged", (status) => {
     const { onSelect } = setup([shift({ status })]);
     const locked = block();
-    expect(locked.querySelector("[data-drag-mode]")).toBeNull();
+    expect(locked.className).not.toMatch(/cursor-ns-resize/);
     drag(locked, [300, yAt(10)], [[300, yAt(10)]]);
     drag(locked, [300, yAt(10)], [[300, yAt(14)]]);
     expect(onSelect).not.toHaveBeenCalled();
@@ -235,7 +233,7 @@ describe("presses that are not drags", () => {
 describe("series shifts and saving", () => {
   it("asks for the scope of a series shift and sends the one chosen", async () => {
     setup([shift({ series_id: "r1" })]);
-    drag(block(), [300, yAt(9)], [[300, yAt(10)]]);
+    drag(block(), [300, yAt(9, 30)], [[300, yAt(10, 30)]]);
     const prompt = screen.getByRole("dialog", { name: "Edit recurring shift" });
     expect(prompt).toHaveTextContent("This shift is part of a series. Which shifts do you want to edit?");
     await act(async () =>
@@ -261,7 +259,7 @@ describe("series shifts and saving", () => {
   ])("shows $label in a red bar that Dismiss clears, and the block returns", async ({ failure, text }) => {
     const { onUpdated } = setup([shift()]);
     updateShift.mockRejectedValueOnce(failure);
-    drag(block(), [300, yAt(9)], [[300, yAt(12)]]);
+    drag(block(), [300, yAt(9, 30)], [[300, yAt(12, 30)]]);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Update shift" })));
 
     expect(screen.getByRole("alert")).toHaveTextContent(text);
@@ -280,7 +278,7 @@ describe("series shifts and saving", () => {
       end_at: "2025-06-02T22:00:00.000Z",
     });
     const { onSelect } = setup([shift(), other]);
-    drag(block(), [300, yAt(9)], [[300, yAt(12)]]);
+    drag(block(), [300, yAt(9, 30)], [[300, yAt(12, 30)]]);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Update shift" })));
 
     expect(block(/12:00 PM – 8:00 PM/)).toHaveClass("animate-pulse");

@@ -5,6 +5,7 @@ import {
   grabOffset,
   passedThreshold,
   pointerToGrid,
+  pressMode,
   snapMinutes,
   type DragMode,
 } from "./dragMath";
@@ -201,5 +202,18 @@ describe("scrolling while a drag is held near an edge", () => {
 
   it("a frame too short for two edge zones never scrolls", () => {
     expect(autoScrollStep(10, 0, 70)).toBe(0);
+  });
+});
+
+describe("what a press on a block starts", () => {
+  it.each([
+    { label: "the top strip resizes the start", offset: 0, height: 384, mode: "resize-start" },
+    { label: "just below the top strip moves", offset: 6, height: 384, mode: "move" },
+    { label: "the middle moves", offset: 200, height: 384, mode: "move" },
+    { label: "the bottom strip resizes the end", offset: 378, height: 384, mode: "resize-end" },
+    { label: "an 18 px block keeps a 6 px middle to move by", offset: 9, height: 18, mode: "move" },
+    { label: "an 18 px block's bottom strip", offset: 12, height: 18, mode: "resize-end" },
+  ])("$label", ({ offset, height, mode }) => {
+    expect(pressMode(offset, height)).toBe(mode);
   });
 });

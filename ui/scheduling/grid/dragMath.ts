@@ -1,6 +1,12 @@
 // Pointer-to-grid mapping and the drag preview. Everything here is in wall minutes of the shift's
 // own zone, so the arithmetic is the same whatever the computer's zone.
-import { DRAG_THRESHOLD_PX, MIN_SHIFT_MINUTES, PX_PER_MINUTE, SNAP_MINUTES } from "./constants";
+import {
+  DRAG_THRESHOLD_PX,
+  MIN_SHIFT_MINUTES,
+  PX_PER_MINUTE,
+  RESIZE_HANDLE_PX,
+  SNAP_MINUTES,
+} from "./constants";
 import { MINUTES_PER_DAY, minuteOfDay, wallMidnight, type WallMinutes } from "./wallTime";
 
 export type DragMode = "move" | "resize-start" | "resize-end";
@@ -35,6 +41,13 @@ export function pointerToGrid(
     dayIndex: clamp(raw, 0, Math.max(0, g.columnCount - 1)),
     minute: clamp((y - g.top) / PX_PER_MINUTE, 0, MINUTES_PER_DAY),
   };
+}
+
+/** What a press starts, from its distance below the block's top edge: the edge strips resize. */
+export function pressMode(offsetY: number, blockHeight: number): DragMode {
+  if (offsetY < RESIZE_HANDLE_PX) return "resize-start";
+  if (offsetY >= blockHeight - RESIZE_HANDLE_PX) return "resize-end";
+  return "move";
 }
 
 export function passedThreshold(dx: number, dy: number): boolean {

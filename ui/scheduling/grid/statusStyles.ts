@@ -4,40 +4,40 @@
 export interface StatusTone {
   /** Background, border and text of the block. */
   block: string;
-  /** The thin bar on the block's left edge. */
-  accent: string;
+  /** Colour of the block's thick left edge (a border-left colour). */
+  edge: string;
 }
 
 const TONES: Record<string, StatusTone> = {
   draft: {
     block:
       "bg-gray-100 border-gray-300 text-gray-800 dark:bg-gray-700/70 dark:border-gray-500 dark:text-gray-100",
-    accent: "bg-gray-400 dark:bg-gray-400",
+    edge: "border-l-gray-400 dark:border-l-gray-400",
   },
   published: {
     block:
       "bg-blue-50 border-blue-300 text-blue-950 dark:bg-blue-950/70 dark:border-blue-700 dark:text-blue-50",
-    accent: "bg-blue-500",
+    edge: "border-l-blue-500",
   },
   in_progress: {
     block:
       "bg-amber-50 border-amber-300 text-amber-950 dark:bg-amber-950/60 dark:border-amber-700 dark:text-amber-50",
-    accent: "bg-amber-500",
+    edge: "border-l-amber-500",
   },
   completed: {
     block:
       "bg-emerald-50 border-emerald-300 text-emerald-950 dark:bg-emerald-950/60 dark:border-emerald-700 dark:text-emerald-50",
-    accent: "bg-emerald-500",
+    edge: "border-l-emerald-500",
   },
   missed: {
     block:
       "bg-rose-50 border-rose-300 text-rose-950 dark:bg-rose-950/60 dark:border-rose-700 dark:text-rose-50",
-    accent: "bg-rose-500",
+    edge: "border-l-rose-500",
   },
   cancelled: {
     block:
       "bg-red-50 border-red-200 text-red-900 opacity-60 dark:bg-red-950/40 dark:border-red-900 dark:text-red-200",
-    accent: "bg-red-300 dark:bg-red-800",
+    edge: "border-l-red-300 dark:border-l-red-800",
   },
 };
 
