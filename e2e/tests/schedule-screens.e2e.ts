@@ -6,7 +6,7 @@ import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser } from "../support/browser";
 import { startService, type RunningService } from "../support/service";
-import { openSchedule, signedInPage } from "./schedule-support";
+import { openSchedule, seedWeek, signedInPage } from "./schedule-support";
 
 const dir = process.env.SCREENSHOT_DIR ?? "/tmp";
 
@@ -16,6 +16,9 @@ let browser: Browser;
 beforeAll(async () => {
   service = await startService();
   browser = await launchBrowser();
+  const { context, page } = await signedInPage(browser, service.baseUrl);
+  await seedWeek(page, service.baseUrl);
+  await context.close();
 });
 
 afterAll(async () => {
@@ -28,11 +31,12 @@ describe.each(["light", "dark"] as const)("schedule screens in %s", (scheme) => 
     const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
     await page.evaluate((mode) => localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 })), scheme);
     await openSchedule(page, service.baseUrl);
-    await page.locator("[data-shift-id]").first().waitFor();
+    await page.locator("[data-shift-id]").first().waitFor({ state: "attached" });
+    await page.waitForTimeout(500);
     expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(scheme === "dark");
     await page.screenshot({ path: path.join(dir, `schedule-week-${scheme}.png`) });
 
-    await page.locator("[data-shift-id]").first().click();
+    await page.locator("[data-row] [data-shift-id]:visible").first().click();
     await page.getByRole("complementary", { name: "Shift details" }).waitFor();
     await page.screenshot({ path: path.join(dir, `schedule-panel-${scheme}.png`) });
     await page.getByRole("complementary", { name: "Shift details" }).getByRole("button", { name: "Close" }).click();

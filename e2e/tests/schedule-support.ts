@@ -117,3 +117,50 @@ export async function openSchedule(page: Page, baseUrl: string): Promise<void> {
   await page.getByRole("tab", { name: "Week" }).waitFor();
   await page.getByTestId("staff-board").waitFor();
 }
+
+/** A believable week for pictures: shifts on most days, some staffed, one split, one series. */
+export async function seedWeek(page: Page, baseUrl: string): Promise<void> {
+  const { org_id } = await api<{ org_id: string }>(page, baseUrl, "GET", "/api/auth/session");
+  const staff = (await api<{ id: string; active: boolean }[]>(page, baseUrl, "GET", "/api/staff")).filter(
+    (s) => s.active,
+  );
+  const locations = await api<{ id: string }[]>(page, baseUrl, "GET", "/api/locations");
+  const types = await api<{ id: string }[]>(page, baseUrl, "GET", "/api/service-types");
+  const clients = await api<{ id: string }[]>(page, baseUrl, "GET", "/api/clients");
+  const base = new Date();
+  base.setUTCHours(0, 0, 0, 0);
+  for (let i = 0; i < 18; i++) {
+    const start = new Date(base.getTime() + (i % 7) * 86_400_000 + (13 + (i % 5)) * 3_600_000);
+    const hours = 3 + (i % 4);
+    const end = new Date(start.getTime() + hours * 3_600_000);
+    const split = i === 4;
+    const shift = await api<{ id: string }>(page, baseUrl, "POST", "/api/shifts", {
+      org_id,
+      start_at: start.toISOString(),
+      end_at: end.toISOString(),
+      location_id: locations[i % locations.length]?.id,
+      client_id: clients[i % Math.max(1, clients.length)]?.id,
+      service_type_id: split ? undefined : types[i % types.length]?.id,
+      notes: i % 3 === 0 ? "Key safe code at reception" : undefined,
+      publish: i % 2 === 0,
+      segments: split
+        ? [
+            { service_type_id: types[0].id, start_at: start.toISOString(), end_at: new Date(start.getTime() + 2 * 3_600_000).toISOString() },
+            { service_type_id: types[1].id, start_at: new Date(start.getTime() + 2 * 3_600_000).toISOString(), end_at: end.toISOString() },
+          ]
+        : undefined,
+    });
+    if (i % 4 !== 3) {
+      await api(page, baseUrl, "POST", `/api/shifts/${shift.id}/assignments`, { staff_id: staff[i % 6].id });
+    }
+  }
+  await api(page, baseUrl, "POST", "/api/series", {
+    org_id,
+    rrule: "FREQ=WEEKLY;BYDAY=MO,WE,FR",
+    start_time: "08:00:00",
+    end_time: "12:00:00",
+    min_staff: 1,
+    location_id: locations[0]?.id,
+    publish: true,
+  });
+}

@@ -231,6 +231,7 @@ export default function SchedulePage() {
         {view === "day" && (
           <div className="min-h-0 flex-1 p-4">
             <WeekTimeGrid
+              className="h-full"
               days={weekDays}
               shifts={shifts}
               selectedShiftId={selected?.id ?? null}

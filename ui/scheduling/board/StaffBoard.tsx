@@ -2,7 +2,7 @@
 // across. Rows, cells and cards are memoised and a drag changes only the cell
 // under the pointer, so dragging never re-renders the board.
 import { addDays, format, isSameDay } from "date-fns";
-import { Search, UserRound, Users } from "lucide-react";
+import { Columns2, Search, UserRound, Users } from "lucide-react";
 import {
   memo,
   useDeferredValue,
@@ -34,6 +34,8 @@ const COLUMNS = "180px repeat(7, minmax(96px, 1fr))";
 
 export interface CardText {
   times: string;
+  /** The zone label with its leading space, or "". */
+  suffix: string;
   client: string | null;
 }
 
@@ -71,7 +73,8 @@ export function StaffBoard(props: StaffBoardProps) {
       dayOf.set(shift.id, wallDateText(start));
       const suffix = zones.suffix(zone, new Date(shift.start_at));
       texts.set(shift.id, {
-        times: (formatWall(start, "h:mma") + "–" + formatWall(end, "h:mma")).toLowerCase() + suffix,
+        times: (formatWall(start, "h:mma") + "–" + formatWall(end, "h:mma")).toLowerCase(),
+        suffix,
         client: (shift.client_id && clientNames.get(shift.client_id)) || null,
       });
     }
@@ -414,17 +417,24 @@ export const ShiftCard = memo(function ShiftCard(props: ShiftCardProps) {
       draggable={draggable}
       data-shift-id={shift.id}
       className={
-        "w-full rounded-md border px-1.5 py-1 text-left text-xs leading-tight shadow-xs transition-shadow hover:shadow-md " +
+        "w-full min-w-0 overflow-hidden rounded-md border px-1.5 py-1 text-left text-xs leading-tight shadow-xs transition-shadow hover:shadow-md " +
         statusTone(shift.status).block +
         (selected ? " ring-2 ring-blue-500 ring-offset-1 dark:ring-offset-gray-900" : "") +
         (saving ? " animate-pulse" : "") +
         (draggable ? " cursor-grab active:cursor-grabbing" : " cursor-pointer")
       }
     >
-      <div className="font-medium whitespace-nowrap">
-        {text?.times}
+      <div className="font-medium">
+        <span className="whitespace-nowrap">{text?.times}</span>
+        {text?.suffix}
         {shift.series_id && " ↻"}
-        {split && <span title="Split into service segments"> ⫲</span>}
+        {split && (
+          <span title="Split into service segments">
+            {" "}
+            <span className="sr-only">⫲</span>
+            <Columns2 aria-hidden className="inline h-3 w-3 align-[-2px]" />
+          </span>
+        )}
       </div>
       {text?.client && <div className="truncate opacity-80">{text.client}</div>}
       {marker && <div className="truncate opacity-80">{marker}</div>}

@@ -402,7 +402,7 @@ export function NewShiftDialog({ defaultDate, onSaved, onCancel, onSeriesQueued 
                     />
                     Never
                   </label>
-                  <label className="flex items-center gap-2 text-sm">
+                  <label className="flex items-center gap-2 text-sm whitespace-nowrap">
                     <input
                       type="radio"
                       name="ends"
@@ -420,7 +420,7 @@ export function NewShiftDialog({ defaultDate, onSaved, onCancel, onSeriesQueued 
                       className={inputClass + " w-40 py-1"}
                     />
                   </label>
-                  <label className="flex items-center gap-2 text-sm">
+                  <label className="flex items-center gap-2 text-sm whitespace-nowrap">
                     <input
                       type="radio"
                       name="ends"

@@ -503,7 +503,7 @@ export function ScheduleList({ refresh, onOpenShift }: ScheduleListProps) {
         <button
           type="button"
           onClick={() => void doExport()}
-          className="fixed right-6 bottom-6 z-30 inline-flex items-center gap-2 rounded-full bg-blue-600 px-4 py-2.5 text-sm font-medium text-white shadow-lg hover:bg-blue-700"
+          className="fixed right-6 bottom-16 z-30 inline-flex items-center gap-2 rounded-full bg-blue-600 px-4 py-2.5 text-sm font-medium text-white shadow-lg hover:bg-blue-700"
         >
           <Download className="h-4 w-4" />
           Export {grouped(filtered.length)} {plural(filtered.length, "shift")}
