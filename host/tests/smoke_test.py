@@ -118,6 +118,16 @@ def main():
         if size.get("width", 0) < 1024 or size.get("height", 0) < 600:
             failures.append(f"window smaller than its minimum: {size}")
 
+        # Our own origin may show notifications; a navigation away from it is refused.
+        permission = driver.run("arguments[arguments.length - 1](Notification.permission);")
+        if permission != "granted":
+            failures.append(f"notification permission is {permission!r}, not granted")
+        driver.run("const done = arguments[arguments.length - 1];"
+                   "location.href = 'https://example.com/'; setTimeout(() => done(true), 1500);")
+        href = driver.run("arguments[arguments.length - 1](location.href);")
+        if not href.startswith("app://main/"):
+            failures.append(f"the page navigated away to {href}")
+
         # A CSV saved the way the interface saves exports: a blob link with a download name,
         # twice, lands in ~/Downloads under two names, the first never overwritten.
         downloads = os.path.join(os.environ["HOME"], "Downloads")
