@@ -167,7 +167,7 @@ export function ShiftPanel({ shift, onClose, onUpdated }: ShiftPanelProps) {
         )}
         {!editing && (
           <div className="ml-auto flex gap-1">
-            {shift.status === "draft" && access.canEdit && (
+            {shift.status === "draft" && (
               <button
                 type="button"
                 onClick={() => (series ? setPublishScope(true) : void publish("this_only"))}

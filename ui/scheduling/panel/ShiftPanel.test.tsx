@@ -1,0 +1,141 @@
+import { render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { sessionStore } from "../../core/stores/sessionStore";
+import { loadOrgTimeZones } from "../../core/time";
+import { fakeService, refused } from "../testing/fakeService";
+import type { Shift } from "../types";
+import { ShiftPanel } from "./ShiftPanel";
+
+const base: Shift = {
+  id: "s1",
+  org_id: "org-1",
+  // 22:00–06:00 in London (BST, UTC+1) on 1–2 June 2025.
+  start_at: "2025-06-01T21:00:00.000Z",
+  end_at: "2025-06-02T05:00:00.000Z",
+  status: "draft",
+  series_id: null,
+  client_id: null,
+  service_type_id: "care",
+  location_id: "ldn",
+  notes: null,
+  break_minutes: 30,
+  open_for_pickup: false,
+  cancellation_reason: null,
+};
+
+async function setup(shift: Shift, routes: Record<string, unknown> = {}) {
+  const service = fakeService({
+    "GET /api/settings/timezone": "America/New_York",
+    "GET /api/locations": [
+      { id: "ldn", name: "London Office", address: null, timezone: "Europe/London", active: true },
+    ],
+    "GET /api/clients": [],
+    "GET /api/service-types": [
+      { id: "care", name: "Care", active: true, color: null, required_skills: ["First Aid"] },
+      { id: "meds", name: "Meds", active: true, color: "#DC2626", required_skills: [] },
+    ],
+    "GET /api/settings/work-settings": {
+      weekly_hours_limit: 40,
+      overtime_multiplier: 1.5,
+      breaks_enabled: true,
+    },
+    "GET /api/shifts/s1/segments": [],
+    ...routes,
+  });
+  await loadOrgTimeZones();
+  const props = { onClose: vi.fn(), onUpdated: vi.fn(async () => {}) };
+  render(<ShiftPanel shift={shift} {...props} />);
+  await screen.findByText("London Office");
+  return { service, props, user: userEvent.setup() };
+}
+
+describe("ShiftPanel", () => {
+  beforeEach(() => sessionStore.setState({ orgId: "org-1", role: "scheduler", permissions: null }));
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("shows the shift in its location's zone with its details", async () => {
+    await setup(base);
+    const panel = screen.getByRole("complementary", { name: "Shift details" });
+    expect(panel).toHaveTextContent("Sun, Jun 1");
+    expect(panel).toHaveTextContent("10:00 PM – 6:00 AM");
+    expect(panel).toHaveTextContent("Paid break: 30 min");
+    expect(panel).toHaveTextContent("First Aid");
+  });
+
+  it("cancels a one-off shift with the typed reason, then reloads and closes", async () => {
+    const { service, props, user } = await setup(base, { "DELETE /api/shifts/s1": undefined });
+    await user.click(screen.getByRole("button", { name: "Cancel" }));
+    const dialog = await screen.findByRole("dialog", { name: "Cancel shift" });
+    expect(within(dialog).queryByText("Which shifts?")).toBeNull();
+    await user.type(within(dialog).getByPlaceholderText(/Client unavailable/), "Client in hospital");
+    await user.click(within(dialog).getByRole("button", { name: "Cancel shift" }));
+    await waitFor(() => expect(props.onClose).toHaveBeenCalled());
+    expect(service.sent("DELETE", "/api/shifts/s1")[0].body).toEqual({
+      scope: "this_only",
+      reason: "Client in hospital",
+      mode: "cancel",
+    });
+    expect(props.onUpdated).toHaveBeenCalled();
+  });
+
+  it("deletes a series shift with the chosen scope, and keeps the panel with a notice when refused", async () => {
+    const { service, props, user } = await setup(
+      { ...base, series_id: "ser" },
+      { "DELETE /api/shifts/s1": refused(409, "Shift on Jun 3 has clock events") },
+    );
+    await user.click(screen.getByRole("button", { name: "Delete" }));
+    const dialog = await screen.findByRole("dialog", { name: "Delete shift" });
+    expect(dialog).toHaveTextContent(
+      "; a series can only be deleted from after its last shift with business activity.",
+    );
+    await user.click(within(dialog).getByRole("radio", { name: /This and following shifts/ }));
+    await user.click(within(dialog).getByRole("button", { name: "Delete shift" }));
+    const notice = await screen.findByRole("alert");
+    expect(notice).toHaveTextContent("Can't delete shift");
+    expect(notice).toHaveTextContent("Shift on Jun 3 has clock events");
+    expect(service.sent("DELETE", "/api/shifts/s1")[0].body).toEqual({
+      scope: "this_and_future",
+      reason: null,
+      mode: "delete",
+    });
+    expect(props.onClose).not.toHaveBeenCalled();
+  });
+
+  it("edits an overnight series shift in its location's zone after asking the scope", async () => {
+    const { service, props, user } = await setup(
+      { ...base, series_id: "ser" },
+      { "PUT /api/shifts/s1": undefined },
+    );
+    await user.click(screen.getByRole("button", { name: "Edit shift" }));
+    expect(screen.getByLabelText("Date")).toHaveValue("2025-06-01");
+    expect(screen.getByLabelText("Start")).toHaveValue("22:00");
+    expect(screen.getByLabelText("End")).toHaveValue("06:00");
+    const end = screen.getByLabelText("End");
+    await user.clear(end);
+    await user.type(end, "07:00");
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    await user.click(await screen.findByRole("button", { name: /All shifts in series/ }));
+    await waitFor(() => expect(props.onUpdated).toHaveBeenCalled());
+    expect(service.sent("PUT", "/api/shifts/s1")[0].body).toEqual({
+      start_at: "2025-06-01T21:00:00.000Z",
+      end_at: "2025-06-02T06:00:00.000Z",
+      service_type_id: "care",
+      location_id: "ldn",
+      break_minutes: 30,
+      segments: [],
+      scope: "all_in_series",
+    });
+  });
+
+  it("refuses an edit whose end equals its start without calling the service", async () => {
+    const { service, user } = await setup(base);
+    await user.click(screen.getByRole("button", { name: "Edit shift" }));
+    const end = screen.getByLabelText("End");
+    await user.clear(end);
+    await user.type(end, "22:00");
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("End time must be after the start time.");
+    expect(service.sent("PUT", "/api/shifts/s1")).toHaveLength(0);
+  });
+});
