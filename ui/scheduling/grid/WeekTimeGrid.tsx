@@ -1,6 +1,7 @@
 // The time grid: one column per day on a 24-hour scale, shifts as blocks in lanes, moved and
-// resized by dragging, saved after a confirmation. Layout and drag arithmetic live in pure modules;
-// this component holds the pointer state and keeps re-rendering to the columns a drag touches.
+// resized by dragging, saved after a confirmation. Layout and drag arithmetic live in pure modules
+// and the pointer handling in useShiftDrag; this component joins them, keeps re-rendering to the
+// columns a drag touches, and owns the confirmation and the save.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent } from "react";
 import { ConfirmDialog } from "../../core/dialogs/ConfirmDialog";
 import { errorText } from "../../core/dialogs/errorText";
