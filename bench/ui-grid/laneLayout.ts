@@ -1,12 +1,22 @@
 // Lane layout of a busy week: 2,000 shifts over 7 days (about 285 a day, many overlapping), as the
 // time grid lays them out when its shifts change, and one column re-laid out as during a drag.
 // Run by run.sh (bundled with the UI's rolldown, then run with node).
-import { columnsByDay, layoutColumn, type TimedItem } from "../../ui/scheduling/grid/laneLayout";
+import {
+  columnsByDay,
+  layoutColumn,
+  type TimedItem,
+} from "../../ui/scheduling/grid/laneLayout";
 import { wallFromParts } from "../../ui/scheduling/grid/wallTime";
 
 const DAYS = 7;
 const SHIFTS = 2000;
-const firstDay = wallFromParts({ year: 2025, month: 6, day: 2, hour: 0, minute: 0 });
+const firstDay = wallFromParts({
+  year: 2025,
+  month: 6,
+  day: 2,
+  hour: 0,
+  minute: 0,
+});
 const dayNumbers = Array.from({ length: DAYS }, (_, i) => firstDay / 1440 + i);
 
 // A fixed pseudo-random sequence, so every run lays out the same week.
@@ -32,7 +42,8 @@ function measure(label: string, iterations: number, run: () => void) {
     samples.push(performance.now() - t0);
   }
   samples.sort((a, b) => a - b);
-  const at = (q: number) => samples[Math.min(samples.length - 1, Math.floor(q * samples.length))];
+  const at = (q: number) =>
+    samples[Math.min(samples.length - 1, Math.floor(q * samples.length))];
   const mean = samples.reduce((a, b) => a + b, 0) / samples.length;
   console.log(
     `${label}\n  mean ${mean.toFixed(3)} ms  p50 ${at(0.5).toFixed(3)} ms  p99 ${at(0.99).toFixed(3)} ms  (${iterations} runs)`,
@@ -40,14 +51,26 @@ function measure(label: string, iterations: number, run: () => void) {
 }
 
 const columns = columnsByDay(items, dayNumbers);
-const lanes = columns.map((c) => Math.max(...layoutColumn(c).map((p) => p.lanes)));
-console.log(`week: ${SHIFTS} shifts, ${columns.map((c) => c.length).join("/")} per day, widest cluster ${Math.max(...lanes)} lanes`);
+const lanes = columns.map((c) =>
+  Math.max(...layoutColumn(c).map((p) => p.lanes)),
+);
+console.log(
+  `week: ${SHIFTS} shifts, ${columns.map((c) => c.length).join("/")} per day, widest cluster ${Math.max(...lanes)} lanes`,
+);
 
-measure(`lane layout of ${SHIFTS} shifts over ${DAYS} days (placement + lanes)`, 500, () => {
-  for (const column of columnsByDay(items, dayNumbers)) layoutColumn(column);
-});
+measure(
+  `lane layout of ${SHIFTS} shifts over ${DAYS} days (placement + lanes)`,
+  500,
+  () => {
+    for (const column of columnsByDay(items, dayNumbers)) layoutColumn(column);
+  },
+);
 
-measure(`one drag step: placement + lanes of one column (${columns[3].length} shifts)`, 2000, () => {
-  const [column] = columnsByDay(items, [dayNumbers[3]]);
-  layoutColumn(column);
-});
+measure(
+  `one drag step: placement + lanes of one column (${columns[3].length} shifts)`,
+  2000,
+  () => {
+    const [column] = columnsByDay(items, [dayNumbers[3]]);
+    layoutColumn(column);
+  },
+);

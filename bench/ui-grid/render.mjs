@@ -15,7 +15,9 @@ const importFromUi = (name) => import(pathToFileURL(fromUi.resolve(name)).href);
 
 const { build } = await importFromUi("vite");
 const { default: tailwindcss } = await importFromUi("@tailwindcss/vite");
-const { chromium } = createRequire(join(e2e, "package.json"))("playwright-core");
+const { chromium } = createRequire(join(e2e, "package.json"))(
+  "playwright-core",
+);
 
 const out = mkdtempSync(join(tmpdir(), "ui-grid-bench-"));
 const modules = join(ui, "node_modules");
@@ -24,16 +26,30 @@ await build({
   configFile: false,
   logLevel: "error",
   plugins: [tailwindcss()],
-  resolve: { alias: { react: join(modules, "react"), "react-dom": join(modules, "react-dom") } },
+  resolve: {
+    alias: {
+      react: join(modules, "react"),
+      "react-dom": join(modules, "react-dom"),
+    },
+  },
   build: { outDir: out, emptyOutDir: true },
 });
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+const types = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+};
 const server = createServer((req, res) => {
-  const path = join(out, req.url === "/" ? "index.html" : decodeURIComponent(req.url.split("?")[0]));
+  const path = join(
+    out,
+    req.url === "/" ? "index.html" : decodeURIComponent(req.url.split("?")[0]),
+  );
   try {
     const body = readFileSync(path);
-    res.writeHead(200, { "Content-Type": types[extname(path)] ?? "application/octet-stream" });
+    res.writeHead(200, {
+      "Content-Type": types[extname(path)] ?? "application/octet-stream",
+    });
     res.end(body);
   } catch {
     res.writeHead(404).end();
@@ -47,9 +63,12 @@ const browser = await chromium.launch({
   headless: true,
   args: ["--no-sandbox", "--disable-gpu"],
 });
-const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+const quantile = (sorted, q) =>
+  sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 try {
-  const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
+  const page = await browser.newPage({
+    viewport: { width: 1440, height: 900 },
+  });
   const drawn = [];
   for (let i = 0; i < 7; i++) {
     await page.goto(url);
@@ -58,7 +77,9 @@ try {
   }
   drawn.sort((a, b) => a - b);
   const blocks = await page.locator("[data-shift-id]").count();
-  console.log(`${blocks} blocks over 7 days: data → drawn grid median ${quantile(drawn, 0.5).toFixed(1)} ms (min ${drawn[0].toFixed(1)}, max ${drawn.at(-1).toFixed(1)}, ${drawn.length} loads)`);
+  console.log(
+    `${blocks} blocks over 7 days: data → drawn grid median ${quantile(drawn, 0.5).toFixed(1)} ms (min ${drawn[0].toFixed(1)}, max ${drawn.at(-1).toFixed(1)}, ${drawn.length} loads)`,
+  );
 
   // Drag a block across three day columns with 150 pointer moves, recording every frame.
   const block = page.locator('[data-shift-id="s7"]');
@@ -87,7 +108,9 @@ try {
   await page.mouse.up();
   frames.sort((a, b) => a - b);
   const over = frames.filter((f) => f > 17.5).length;
-  console.log(`dragging: ${frames.length} frames, p50 ${quantile(frames, 0.5).toFixed(1)} ms, p95 ${quantile(frames, 0.95).toFixed(1)} ms, max ${frames.at(-1).toFixed(1)} ms, ${over} over one 60 Hz frame`);
+  console.log(
+    `dragging: ${frames.length} frames, p50 ${quantile(frames, 0.5).toFixed(1)} ms, p95 ${quantile(frames, 0.95).toFixed(1)} ms, max ${frames.at(-1).toFixed(1)} ms, ${over} over one 60 Hz frame`,
+  );
 } finally {
   await browser.close();
   server.close();
