@@ -1,3 +1,4 @@
+#include "demo/demo_schedule.hpp"
 #include "demo/seed.hpp"
 
 namespace rotaly::demo {
@@ -7,6 +8,7 @@ std::vector<SeedStep> seed_steps() {
       {"organisation", seed_organisation},  // org, settings, office users, skills, locations, service types
       {"people", seed_people},              // staff and clients
       {"notifications", seed_notifications},
+      {"schedule", seed_demo_schedule},  // shifts, series, assignments, clock events, availability, rates
   };
 }
 

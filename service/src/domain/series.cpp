@@ -119,6 +119,13 @@ Result<Created> create(store::Connection& db, const Member& who, const NewSeries
 }
 
 int generate(store::Connection& db, store::SeriesRow& s, date::year_month_day through) {
+  store::Transaction tx(db);
+  int created = generate_rows(db, s, through);
+  tx.commit();
+  return created;
+}
+
+int generate_rows(store::Connection& db, store::SeriesRow& s, date::year_month_day through) {
   auto parsed = recurrence::parse_rule(s.rrule);
   if (auto* problem = std::get_if<std::string>(&parsed)) throw Failure(invalid(*problem));
   const auto& rule = std::get<recurrence::Rule>(parsed);
@@ -136,7 +143,6 @@ int generate(store::Connection& db, store::SeriesRow& s, date::year_month_day th
   auto rows = segments_of(s);
 
   int created = 0;
-  store::Transaction tx(db);
   if (!(through < from)) {
     for (auto day : recurrence::occurrence_dates(rule, *anchor, from, through)) {
       auto placed = date::local_days{day} + date::days{s.day_offset};
@@ -170,7 +176,6 @@ int generate(store::Connection& db, store::SeriesRow& s, date::year_month_day th
     s.generated_through = zones::format_date(through);
     store::series::update(db, s);
   }
-  tx.commit();
   return created;
 }
 

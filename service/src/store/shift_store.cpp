@@ -401,6 +401,15 @@ std::vector<std::string> staff_with_activity(Connection& db, const std::string& 
   return out;
 }
 
+void insert(Connection& db, const std::string& org_id, const std::string& shift_id, const std::string& staff_id,
+            const std::string& event_type, const std::string& occurred_at, const std::string& source) {
+  db.prepare(
+        "INSERT INTO clock_events (id, org_id, shift_id, staff_id, event_type, occurred_at, source, created_at) "
+        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)")
+      .bind_all(new_id(), org_id, shift_id, staff_id, event_type, occurred_at, source, now_iso())
+      .run();
+}
+
 }  // namespace shift_clock
 
 namespace shift_claims {

@@ -148,6 +148,8 @@ namespace shift_clock {
 std::vector<ClockEventRow> of_shift(Connection& db, const std::string& org_id, const std::string& shift_id);
 // Staff of the shift with any clock event on it.
 std::vector<std::string> staff_with_activity(Connection& db, const std::string& org_id, const std::string& shift_id);
+void insert(Connection& db, const std::string& org_id, const std::string& shift_id, const std::string& staff_id,
+            const std::string& event_type, const std::string& occurred_at, const std::string& source);
 }  // namespace shift_clock
 
 namespace shift_claims {
