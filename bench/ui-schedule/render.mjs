@@ -101,14 +101,9 @@ try {
     };
     window.benchRaf = requestAnimationFrame(tick);
   });
-  const hit = await page.evaluate(([px, py]) => {
-    const el = document.elementFromPoint(px, py);
-    return el ? el.outerHTML.slice(0, 120) : "nothing";
-  }, [x, y]);
-  if (!hit.includes("data-shift-id") && !hit.includes("font-medium")) console.log("pointer is over:", hit);
   await page.mouse.move(x, y);
   await page.mouse.down();
-  for (let i = 1; i <= 150; i++) await page.mouse.move(x + i * 4, y + i * 2.5);
+  for (let i = 1; i <= 150; i++) await page.mouse.move(x + i * 5, y + i * 4);
   const { frames, cells, starts } = await page.evaluate(() => {
     cancelAnimationFrame(window.benchRaf);
     return { frames: window.benchFrames.slice(1), cells: window.benchCells.size, starts: window.benchStarts };
