@@ -15,7 +15,7 @@ extern const rotaly::store::StoreTable kUiStore;
 namespace {
 
 rotaly::BuildSettings buildSettings() {
-  return {ROTALY_VERSION, ROTALY_API_BASE_ADDRESS, ROTALY_MANIFEST_URL, ROTALY_UPDATER_PUBKEY};
+    return {ROTALY_VERSION, ROTALY_API_BASE_ADDRESS, ROTALY_MANIFEST_URL, ROTALY_UPDATER_PUBKEY};
 }
 
 // The program reads no options of its own. A test build also understands --automation,
@@ -23,40 +23,40 @@ rotaly::BuildSettings buildSettings() {
 // ROTALY_REPORT_LOAD set says on stderr when the entry page has loaded (benchmarks).
 rotaly::platform::gtk::RunOptions runOptions([[maybe_unused]] int argc,
                                              [[maybe_unused]] char** argv) {
-  rotaly::platform::gtk::RunOptions options;
+    rotaly::platform::gtk::RunOptions options;
 #ifdef ROTALY_AUTOMATION
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--automation") options.automation = true;
-  }
-  if (const char* override = std::getenv("ROTALY_API_BASE_OVERRIDE")) {
-    options.apiBaseOverride = override;
-  }
-  options.reportLoad = std::getenv("ROTALY_REPORT_LOAD") != nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--automation") options.automation = true;
+    }
+    if (const char* override = std::getenv("ROTALY_API_BASE_OVERRIDE")) {
+        options.apiBaseOverride = override;
+    }
+    options.reportLoad = std::getenv("ROTALY_REPORT_LOAD") != nullptr;
 #endif
-  return options;
+    return options;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto options = runOptions(argc, argv);
-  rotaly::platform::gtk::RunOutcome outcome;
+    const auto options = runOptions(argc, argv);
+    rotaly::platform::gtk::RunOutcome outcome;
 
-  rotaly::StartupSteps steps;
-  steps.buildConfig = [] { return rotaly::buildConfig(buildSettings()); };
-  steps.run = [&](const rotaly::AppConfig& config) -> rotaly::Result<void> {
-    auto ran = rotaly::platform::gtk::runDesktopApp(config, kUiStore, options);
-    if (!ran) return std::move(ran).takeError();
-    outcome = *ran;
-    return {};
-  };
-  const int status = rotaly::runStartup(steps, std::cerr);
-  if (status != 0) return status;
+    rotaly::StartupSteps steps;
+    steps.buildConfig = [] { return rotaly::buildConfig(buildSettings()); };
+    steps.run = [&](const rotaly::AppConfig& config) -> rotaly::Result<void> {
+        auto ran = rotaly::platform::gtk::runDesktopApp(config, kUiStore, options);
+        if (!ran) return std::move(ran).takeError();
+        outcome = *ran;
+        return {};
+    };
+    const int status = rotaly::runStartup(steps, std::cerr);
+    if (status != 0) return status;
 
-  if (outcome.ending == rotaly::platform::gtk::Ending::Restart) {
-    execv("/proc/self/exe", argv);
-    std::cerr << "Restarting failed: " << std::strerror(errno) << '\n';
-    return rotaly::kFatalExitStatus;
-  }
-  return outcome.exitCode;
+    if (outcome.ending == rotaly::platform::gtk::Ending::Restart) {
+        execv("/proc/self/exe", argv);
+        std::cerr << "Restarting failed: " << std::strerror(errno) << '\n';
+        return rotaly::kFatalExitStatus;
+    }
+    return outcome.exitCode;
 }

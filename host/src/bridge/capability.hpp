@@ -8,10 +8,10 @@
 namespace rotaly::bridge {
 
 struct Capability {
-  std::string window;  // the window label the grant belongs to
-  std::set<std::string, std::less<>> granted;
+    std::string window;  // the window label the grant belongs to
+    std::set<std::string, std::less<>> granted;
 
-  bool allows(std::string_view operation) const { return granted.contains(operation); }
+    bool allows(std::string_view operation) const { return granted.contains(operation); }
 };
 
 // The grant of the window labelled "main": the platform's read-only set, link opening

@@ -15,18 +15,18 @@
 namespace rotaly::bridge {
 
 struct HostContext {
-  const AppConfig& config;
-  platform::ShellOpener& shell;
-  platform::Notifier& notifier;
-  updater::Updater& updater;
-  platform::ProcessControl& process;
-  credentials::CredentialStore& credentials;
-  ai::LanguageModel& languageModel;
-  platform::WindowControl* window = nullptr;  // set once the window exists
-  // Called (from a pool thread) after a token was stored or erased.
-  std::function<void()> credentialsChanged;
+    const AppConfig& config;
+    platform::ShellOpener& shell;
+    platform::Notifier& notifier;
+    updater::Updater& updater;
+    platform::ProcessControl& process;
+    credentials::CredentialStore& credentials;
+    ai::LanguageModel& languageModel;
+    platform::WindowControl* window = nullptr;  // set once the window exists
+    // Called (from a pool thread) after a token was stored or erased.
+    std::function<void()> credentialsChanged;
 
-  ai::LanguageModel& model() { return languageModel; }
+    ai::LanguageModel& model() { return languageModel; }
 };
 
 void registerShellService(OperationTable& table, HostContext& context);

@@ -38,18 +38,19 @@ constexpr const char* kScriptBody = R"JS(
 }  // namespace
 
 std::string pageScript(const PageGlobals& globals) {
-  using Json = nlohmann::ordered_json;
-  const auto token = [](const std::optional<std::string>& value) {
-    return value ? Json(*value) : Json(nullptr);
-  };
-  const Json object = {
-      {"launchKey", globals.launchKey},
-      {"tokens", {{"rotaly-auth", token(globals.authToken)}, {"rotaly-admin", token(globals.adminToken)}}},
-      {"apiBase", globals.apiBase},
-      {"version", globals.version},
-  };
-  // JSON text is a valid JS expression; ensure_ascii keeps U+2028/2029 out of the source.
-  return kScriptBody + object.dump(-1, ' ', true) + ");\n";
+    using Json = nlohmann::ordered_json;
+    const auto token = [](const std::optional<std::string>& value) {
+        return value ? Json(*value) : Json(nullptr);
+    };
+    const Json object = {
+        {"launchKey", globals.launchKey},
+        {"tokens",
+         {{"rotaly-auth", token(globals.authToken)}, {"rotaly-admin", token(globals.adminToken)}}},
+        {"apiBase", globals.apiBase},
+        {"version", globals.version},
+    };
+    // JSON text is a valid JS expression; ensure_ascii keeps U+2028/2029 out of the source.
+    return kScriptBody + object.dump(-1, ' ', true) + ");\n";
 }
 
 }  // namespace rotaly::bridge

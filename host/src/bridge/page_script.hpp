@@ -8,11 +8,11 @@
 namespace rotaly::bridge {
 
 struct PageGlobals {
-  std::string launchKey;
-  std::optional<std::string> authToken;   // "rotaly-auth"
-  std::optional<std::string> adminToken;  // "rotaly-admin"
-  std::string apiBase;
-  std::string version;
+    std::string launchKey;
+    std::optional<std::string> authToken;   // "rotaly-auth"
+    std::optional<std::string> adminToken;  // "rotaly-admin"
+    std::string apiBase;
+    std::string version;
 };
 
 std::string pageScript(const PageGlobals& globals);

@@ -21,46 +21,46 @@ inline constexpr std::string_view kAdminSlot = "rotaly-admin";
 bool isKnownSlot(std::string_view name);
 
 class CredentialStore {
- public:
-  virtual ~CredentialStore() = default;
-  // Thread-safe. Callers pass only known slots; the bridge commands check that first.
-  virtual Result<std::optional<std::string>> get(std::string_view name) = 0;
-  virtual Result<void> set(std::string_view name, std::string_view secret) = 0;
-  virtual Result<void> erase(std::string_view name) = 0;
+  public:
+    virtual ~CredentialStore() = default;
+    // Thread-safe. Callers pass only known slots; the bridge commands check that first.
+    virtual Result<std::optional<std::string>> get(std::string_view name) = 0;
+    virtual Result<void> set(std::string_view name, std::string_view secret) = 0;
+    virtual Result<void> erase(std::string_view name) = 0;
 };
 
 class MemoryCredentialStore final : public CredentialStore {
- public:
-  Result<std::optional<std::string>> get(std::string_view name) override;
-  Result<void> set(std::string_view name, std::string_view secret) override;
-  Result<void> erase(std::string_view name) override;
+  public:
+    Result<std::optional<std::string>> get(std::string_view name) override;
+    Result<void> set(std::string_view name, std::string_view secret) override;
+    Result<void> erase(std::string_view name) override;
 
- private:
-  std::mutex mutex_;
-  std::map<std::string, std::string, std::less<>> secrets_;
+  private:
+    std::mutex mutex_;
+    std::map<std::string, std::string, std::less<>> secrets_;
 };
 
 // Uses `primary` until it fails once, then says so on `warn` (once) and keeps the tokens
 // in memory for the rest of the run. What the primary held before stays readable only
 // while it answers.
 class FallbackCredentialStore final : public CredentialStore {
- public:
-  FallbackCredentialStore(std::unique_ptr<CredentialStore> primary,
-                          std::function<void(const std::string&)> warn);
-  Result<std::optional<std::string>> get(std::string_view name) override;
-  Result<void> set(std::string_view name, std::string_view secret) override;
-  Result<void> erase(std::string_view name) override;
+  public:
+    FallbackCredentialStore(std::unique_ptr<CredentialStore> primary,
+                            std::function<void(const std::string&)> warn);
+    Result<std::optional<std::string>> get(std::string_view name) override;
+    Result<void> set(std::string_view name, std::string_view secret) override;
+    Result<void> erase(std::string_view name) override;
 
-  bool degraded() const;
+    bool degraded() const;
 
- private:
-  void degrade(const std::string& reason);
+  private:
+    void degrade(const std::string& reason);
 
-  std::unique_ptr<CredentialStore> primary_;
-  MemoryCredentialStore memory_;
-  std::function<void(const std::string&)> warn_;
-  mutable std::mutex mutex_;
-  bool degraded_ = false;
+    std::unique_ptr<CredentialStore> primary_;
+    MemoryCredentialStore memory_;
+    std::function<void(const std::string&)> warn_;
+    mutable std::mutex mutex_;
+    bool degraded_ = false;
 };
 
 }  // namespace rotaly::credentials

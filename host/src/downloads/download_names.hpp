@@ -14,7 +14,8 @@ namespace rotaly::downloads {
 std::string safeFileName(std::string_view suggested);
 
 // dir/name, or dir/"stem (n).ext" with the smallest n ≥ 1 for which `exists` is false.
-std::filesystem::path uniqueDestination(const std::filesystem::path& dir, std::string_view suggested,
-                                        const std::function<bool(const std::filesystem::path&)>& exists);
+std::filesystem::path uniqueDestination(
+    const std::filesystem::path& dir, std::string_view suggested,
+    const std::function<bool(const std::filesystem::path&)>& exists);
 
 }  // namespace rotaly::downloads

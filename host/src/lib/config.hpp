@@ -10,40 +10,40 @@ namespace rotaly {
 
 // Settings fixed when the program is built (CMake cache variables), handed to the builder.
 struct BuildSettings {
-  std::string version;
-  std::string apiBaseAddress;
-  std::string manifestUrl;
-  std::string updaterPublicKey;  // base64 of a Minisign public-key file; empty = updates off
+    std::string version;
+    std::string apiBaseAddress;
+    std::string manifestUrl;
+    std::string updaterPublicKey;  // base64 of a Minisign public-key file; empty = updates off
 };
 
 struct WindowConfig {
-  std::string label = "main";
-  std::string title;  // empty: the interface draws its own header
-  int width = 1280;
-  int height = 800;
-  int minWidth = 1024;
-  int minHeight = 600;
-  bool decorated = true;
-  bool resizable = true;
+    std::string label = "main";
+    std::string title;  // empty: the interface draws its own header
+    int width = 1280;
+    int height = 800;
+    int minWidth = 1024;
+    int minHeight = 600;
+    bool decorated = true;
+    bool resizable = true;
 };
 
 struct UpdaterSettings {
-  std::string manifestUrl;
-  std::string publicKey;
+    std::string manifestUrl;
+    std::string publicKey;
 };
 
 struct AppConfig {
-  std::string productName = "Rotaly Scheduling";
-  std::string version;
-  std::string identifier = "com.rotaly.scheduling";
-  std::string packageName = "rotaly-scheduling";
-  std::string description = "Rotaly Scheduling Desktop App";
-  std::string entryPage = "index.html";
-  std::string apiBaseAddress;
-  WindowConfig window;
-  UpdaterSettings updater;
-  bridge::Capability capability;
-  std::string launchKey;  // 20 characters of Z85
+    std::string productName = "Rotaly Scheduling";
+    std::string version;
+    std::string identifier = "com.rotaly.scheduling";
+    std::string packageName = "rotaly-scheduling";
+    std::string description = "Rotaly Scheduling Desktop App";
+    std::string entryPage = "index.html";
+    std::string apiBaseAddress;
+    WindowConfig window;
+    UpdaterSettings updater;
+    bridge::Capability capability;
+    std::string launchKey;  // 20 characters of Z85
 };
 
 // Fails when a build setting is unusable or the OS gives no random bytes for the launch key.

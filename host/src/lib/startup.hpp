@@ -25,11 +25,11 @@ inline constexpr const char* kRunFailedMessage = "error while running applicatio
 bool runOnThreadWithStack(std::size_t stackBytes, const std::function<void()>& work);
 
 struct StartupSteps {
-  std::function<bool(std::size_t, const std::function<void()>&)> runOnThread =
-      runOnThreadWithStack;
-  std::function<Result<AppConfig>()> buildConfig;
-  // Registers services and commands, opens the window and runs the event loop to its end.
-  std::function<Result<void>(const AppConfig&)> run;
+    std::function<bool(std::size_t, const std::function<void()>&)> runOnThread =
+        runOnThreadWithStack;
+    std::function<Result<AppConfig>()> buildConfig;
+    // Registers services and commands, opens the window and runs the event loop to its end.
+    std::function<Result<void>(const AppConfig&)> run;
 };
 
 // Returns the process exit status: 0 after a normal close, kFatalExitStatus on a fatal stop.

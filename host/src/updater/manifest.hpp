@@ -12,12 +12,12 @@
 namespace rotaly::updater {
 
 struct Release {
-  std::string versionText;
-  Version version;
-  std::optional<std::string> notes;
-  std::optional<std::string> pubDate;
-  std::string url;
-  std::string signature;  // base64 of the .minisig file
+    std::string versionText;
+    Version version;
+    std::optional<std::string> notes;
+    std::optional<std::string> pubDate;
+    std::string url;
+    std::string signature;  // base64 of the .minisig file
 };
 
 // "linux-x86_64" on this machine's architecture.

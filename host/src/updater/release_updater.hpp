@@ -16,30 +16,30 @@
 namespace rotaly::updater {
 
 struct UpdaterSetup {
-  std::string currentVersion;
-  std::string manifestUrl;
-  PublicKey publicKey;
-  std::filesystem::path executable;  // the file a verified release replaces
-  std::string target = std::string(currentTarget());
+    std::string currentVersion;
+    std::string manifestUrl;
+    PublicKey publicKey;
+    std::filesystem::path executable;  // the file a verified release replaces
+    std::string target = std::string(currentTarget());
 };
 
 inline constexpr std::size_t kManifestLimit = 1u << 20;
 inline constexpr std::size_t kArtifactLimit = 512u << 20;
 
 class ReleaseUpdater final : public Updater {
- public:
-  ReleaseUpdater(UpdaterSetup setup, HttpClient& http);
-  Result<nlohmann::ordered_json> check() override;
-  Result<void> downloadAndInstall() override;
+  public:
+    ReleaseUpdater(UpdaterSetup setup, HttpClient& http);
+    Result<nlohmann::ordered_json> check() override;
+    Result<void> downloadAndInstall() override;
 
- private:
-  Result<std::optional<Release>> newerRelease();
+  private:
+    Result<std::optional<Release>> newerRelease();
 
-  UpdaterSetup setup_;
-  Version current_;
-  HttpClient& http_;
-  std::mutex mutex_;
-  std::optional<Release> pending_;
+    UpdaterSetup setup_;
+    Version current_;
+    HttpClient& http_;
+    std::mutex mutex_;
+    std::optional<Release> pending_;
 };
 
 // Writes `bytes` beside `target` (mode 0755), syncs it, renames it over `target` and syncs

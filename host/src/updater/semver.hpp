@@ -10,12 +10,12 @@
 namespace rotaly::updater {
 
 struct Version {
-  unsigned long long major = 0, minor = 0, patch = 0;
-  std::vector<std::string> preRelease;  // dot-separated identifiers; empty = a release
+    unsigned long long major = 0, minor = 0, patch = 0;
+    std::vector<std::string> preRelease;  // dot-separated identifiers; empty = a release
 
-  // Build metadata is ignored, as precedence requires.
-  std::strong_ordering operator<=>(const Version& other) const;
-  bool operator==(const Version& other) const { return (*this <=> other) == 0; }
+    // Build metadata is ignored, as precedence requires.
+    std::strong_ordering operator<=>(const Version& other) const;
+    bool operator==(const Version& other) const { return (*this <=> other) == 0; }
 };
 
 std::optional<Version> parseVersion(std::string_view text);

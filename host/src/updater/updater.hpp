@@ -9,12 +9,12 @@
 namespace rotaly::updater {
 
 class Updater {
- public:
-  virtual ~Updater() = default;
-  // null when the running version is the newest, else {version, notes, pubDate}.
-  virtual Result<nlohmann::ordered_json> check() = 0;
-  // Downloads the newest release, verifies its signature and puts it in place.
-  virtual Result<void> downloadAndInstall() = 0;
+  public:
+    virtual ~Updater() = default;
+    // null when the running version is the newest, else {version, notes, pubDate}.
+    virtual Result<nlohmann::ordered_json> check() = 0;
+    // Downloads the newest release, verifies its signature and puts it in place.
+    virtual Result<void> downloadAndInstall() = 0;
 };
 
 inline constexpr const char* kUpdaterUnavailableMessage =
@@ -24,9 +24,9 @@ inline constexpr const char* kUpdaterUnavailableMessage =
 // operation fails with a clear text, which the update banner ignores and the update gate
 // shows as its failure.
 class UnavailableUpdater final : public Updater {
- public:
-  Result<nlohmann::ordered_json> check() override { return fail(kUpdaterUnavailableMessage); }
-  Result<void> downloadAndInstall() override { return fail(kUpdaterUnavailableMessage); }
+  public:
+    Result<nlohmann::ordered_json> check() override { return fail(kUpdaterUnavailableMessage); }
+    Result<void> downloadAndInstall() override { return fail(kUpdaterUnavailableMessage); }
 };
 
 }  // namespace rotaly::updater

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,37 +19,38 @@ namespace rotaly::ai {
 using Json = nlohmann::ordered_json;
 
 inline constexpr const char* kNoDeviceModelMessage = "On-device AI is only available on macOS";
-inline constexpr const char* kEmptyAnswerMessage = "Apple Intelligence is unavailable on this device";
+inline constexpr const char* kEmptyAnswerMessage =
+    "Apple Intelligence is unavailable on this device";
 
 struct NamedId {
-  std::string id;
-  std::string name;
+    std::string id;
+    std::string name;
 };
 
 struct AiContext {
-  std::vector<NamedId> staff;
-  std::vector<NamedId> locations;
-  std::vector<NamedId> services;
+    std::vector<NamedId> staff;
+    std::vector<NamedId> locations;
+    std::vector<NamedId> services;
 };
 
 enum class AnswerShape { OneShift, Schedule };
 
 class LanguageModel {
- public:
-  virtual ~LanguageModel() = default;
-  virtual bool available() const = 0;
-  // The model's raw text answer for the user's request, given the names it may use.
-  virtual Result<std::string> respond(std::string_view request, const Json& modelContext,
-                                      AnswerShape shape) = 0;
+  public:
+    virtual ~LanguageModel() = default;
+    virtual bool available() const = 0;
+    // The model's raw text answer for the user's request, given the names it may use.
+    virtual Result<std::string> respond(std::string_view request, const Json& modelContext,
+                                        AnswerShape shape) = 0;
 };
 
 // What Linux offers: no model at all.
 class NoDeviceModel final : public LanguageModel {
- public:
-  bool available() const override { return false; }
-  Result<std::string> respond(std::string_view, const Json&, AnswerShape) override {
-    return fail(kNoDeviceModelMessage);
-  }
+  public:
+    bool available() const override { return false; }
+    Result<std::string> respond(std::string_view, const Json&, AnswerShape) override {
+        return fail(kNoDeviceModelMessage);
+    }
 };
 
 bool isUuid(std::string_view text);
@@ -71,37 +71,39 @@ std::string resolveName(std::string_view rawName, const std::vector<NamedId>& ca
 
 // The three commands, bound to anything that offers `LanguageModel& model()`.
 struct AiAvailable {
-  static constexpr const char* kName = "ai_available";
-  static constexpr bridge::RunOn kRunOn = bridge::RunOn::Pool;
-  static Result<AiAvailable> parse(bridge::ArgReader& reader) { return reader.finish(AiAvailable{}); }
-  template <typename Context>
-  Result<Json> run(Context& context) const {
-    return Json(context.model().available());
-  }
+    static constexpr const char* kName = "ai_available";
+    static constexpr bridge::RunOn kRunOn = bridge::RunOn::Pool;
+    static Result<AiAvailable> parse(bridge::ArgReader& reader) {
+        return reader.finish(AiAvailable{});
+    }
+    template <typename Context>
+    Result<Json> run(Context& context) const {
+        return Json(context.model().available());
+    }
 };
 
 struct ParseShiftRequest {
-  static constexpr const char* kName = "parse_shift_request";
-  static constexpr bridge::RunOn kRunOn = bridge::RunOn::Pool;
-  std::string text;
-  AiContext context;
-  static Result<ParseShiftRequest> parse(bridge::ArgReader& reader);
-  template <typename Context>
-  Result<Json> run(Context& host) const {
-    return draftShift(text, context, host.model());
-  }
+    static constexpr const char* kName = "parse_shift_request";
+    static constexpr bridge::RunOn kRunOn = bridge::RunOn::Pool;
+    std::string text;
+    AiContext context;
+    static Result<ParseShiftRequest> parse(bridge::ArgReader& reader);
+    template <typename Context>
+    Result<Json> run(Context& host) const {
+        return draftShift(text, context, host.model());
+    }
 };
 
 struct ParseScheduleRequest {
-  static constexpr const char* kName = "parse_schedule_request";
-  static constexpr bridge::RunOn kRunOn = bridge::RunOn::Pool;
-  std::string text;
-  AiContext context;
-  static Result<ParseScheduleRequest> parse(bridge::ArgReader& reader);
-  template <typename Context>
-  Result<Json> run(Context& host) const {
-    return draftSchedule(text, context, host.model());
-  }
+    static constexpr const char* kName = "parse_schedule_request";
+    static constexpr bridge::RunOn kRunOn = bridge::RunOn::Pool;
+    std::string text;
+    AiContext context;
+    static Result<ParseScheduleRequest> parse(bridge::ArgReader& reader);
+    template <typename Context>
+    Result<Json> run(Context& host) const {
+        return draftSchedule(text, context, host.model());
+    }
 };
 
 }  // namespace rotaly::ai

@@ -11,16 +11,16 @@
 namespace rotaly::platform::gtk {
 
 struct RunOptions {
-  bool automation = false;
-  bool reportLoad = false;
-  std::string apiBaseOverride;  // test builds only; empty = the configured address
+    bool automation = false;
+    bool reportLoad = false;
+    std::string apiBaseOverride;  // test builds only; empty = the configured address
 };
 
 enum class Ending { Closed, Restart };
 
 struct RunOutcome {
-  Ending ending = Ending::Closed;
-  int exitCode = 0;
+    Ending ending = Ending::Closed;
+    int exitCode = 0;
 };
 
 // Fails when no display can be opened; otherwise returns after the window closed.

@@ -6,10 +6,10 @@
 namespace rotaly::platform::gtk {
 
 class SecretServiceStore final : public credentials::CredentialStore {
- public:
-  Result<std::optional<std::string>> get(std::string_view name) override;
-  Result<void> set(std::string_view name, std::string_view secret) override;
-  Result<void> erase(std::string_view name) override;
+  public:
+    Result<std::optional<std::string>> get(std::string_view name) override;
+    Result<void> set(std::string_view name, std::string_view secret) override;
+    Result<void> erase(std::string_view name) override;
 };
 
 }  // namespace rotaly::platform::gtk
