@@ -70,7 +70,10 @@ const noop = () => {};
 const splitIds = new Set(["s3", "s30"]);
 
 function Bench() {
-  const [data, setData] = useState<{ shifts: Shift[]; assignments: RangeAssignment[] }>({ shifts: [], assignments: [] });
+  const [data, setData] = useState<{ shifts: Shift[]; assignments: RangeAssignment[] }>({
+    shifts: [],
+    assignments: [],
+  });
   window.deliver = () => {
     const t0 = performance.now();
     flushSync(() => setData({ shifts, assignments }));

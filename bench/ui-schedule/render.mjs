@@ -28,7 +28,10 @@ await build({
   logLevel: "error",
   plugins: [react(), tailwindcss()],
   resolve: {
-    alias: shared.map((name) => ({ find: new RegExp(`^${name}(/.*)?$`), replacement: join(modules, name) + "$1" })),
+    alias: shared.map((name) => ({
+      find: new RegExp(`^${name}(/.*)?$`),
+      replacement: join(modules, name) + "$1",
+    })),
   },
   build: { outDir: out, emptyOutDir: true },
 });
@@ -70,6 +73,8 @@ try {
   }
   drawn.sort((a, b) => a - b);
   committed.sort((a, b) => a - b);
+  // Rows below the first screens arrive in background work; wait for all of them.
+  await page.waitForFunction(() => document.querySelectorAll("[data-shift-id]").length >= 2000);
   const cards = await page.locator("[data-shift-id]").count();
   const rows = await page.locator("[data-row]").count();
   console.log(

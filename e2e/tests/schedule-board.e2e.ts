@@ -159,7 +159,9 @@ describe("staff board", () => {
 
     const second = await copyOnce();
     expect(second).toContain("0 shifts copied as drafts into");
-    const skipped = Number(/(\d+) skipped — an identical shift already exists in this week\./.exec(second)?.[1]);
+    const skipped = Number(
+      /(\d+) skipped — an identical shift already exists in this week\./.exec(second)?.[1],
+    );
     expect(skipped).toBeGreaterThanOrEqual(copied);
 
     const target = (await shiftsAround(today)).filter(

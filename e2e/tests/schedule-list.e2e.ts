@@ -34,7 +34,12 @@ afterAll(async () => {
 /** Adds one shift split in two segments with two people, so the export has to multiply rows. */
 async function addSplitShift(): Promise<string> {
   const { org_id } = await api<{ org_id: string }>(page, service.baseUrl, "GET", "/api/auth/session");
-  const types = await api<{ id: string; active: boolean }[]>(page, service.baseUrl, "GET", "/api/service-types");
+  const types = await api<{ id: string; active: boolean }[]>(
+    page,
+    service.baseUrl,
+    "GET",
+    "/api/service-types",
+  );
   const staff = await api<{ id: string; active: boolean }[]>(page, service.baseUrl, "GET", "/api/staff");
   const day = new Date(Date.now() + 3 * 86_400_000).toISOString().slice(0, 10);
   const at = (h: string) => `${day}T${h}:00.000Z`;
@@ -102,7 +107,11 @@ describe("schedule list", () => {
       (r) => new URL(r.url()).pathname === "/api/shifts/approve" && r.method() === "POST",
     );
     await toolbar.getByRole("button", { name: "Payroll", exact: true }).click();
-    const sent = (await approved).postDataJSON() as { shift_ids: string[]; approval_type: string; approved: boolean };
+    const sent = (await approved).postDataJSON() as {
+      shift_ids: string[];
+      approval_type: string;
+      approved: boolean;
+    };
     expect(sent.approval_type).toBe("payroll");
     expect(sent.approved).toBe(true);
     expect(new Set(sent.shift_ids)).toEqual(new Set(rows.map((r) => r.shift_id)));
@@ -149,7 +158,9 @@ describe("schedule list", () => {
     const parts = tally(segments);
     const rowsPerShift = tally(csv.map((r) => ({ shift_id: r["Shift ID"] })));
     for (const id of ids) {
-      expect(rowsPerShift.get(id), id).toBe(Math.max(1, people.get(id) ?? 0) * Math.max(1, parts.get(id) ?? 0));
+      expect(rowsPerShift.get(id), id).toBe(
+        Math.max(1, people.get(id) ?? 0) * Math.max(1, parts.get(id) ?? 0),
+      );
     }
     expect(rowsPerShift.get(splitId)).toBe(4);
     const splitRows = csv.filter((r) => r["Shift ID"] === splitId);

@@ -29,17 +29,25 @@ afterAll(async () => {
 describe.each(["light", "dark"] as const)("schedule screens in %s", (scheme) => {
   it("draws the week, day and list views and the new-shift dialog", async () => {
     const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
-    await page.evaluate((mode) => localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 })), scheme);
+    await page.evaluate(
+      (mode) => localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 })),
+      scheme,
+    );
     await openSchedule(page, service.baseUrl);
     await page.locator("[data-shift-id]").first().waitFor({ state: "attached" });
     await page.waitForTimeout(500);
-    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(scheme === "dark");
+    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(
+      scheme === "dark",
+    );
     await page.screenshot({ path: path.join(dir, `schedule-week-${scheme}.png`) });
 
     await page.locator("[data-row] [data-shift-id]:visible").first().click();
     await page.getByRole("complementary", { name: "Shift details" }).waitFor();
     await page.screenshot({ path: path.join(dir, `schedule-panel-${scheme}.png`) });
-    await page.getByRole("complementary", { name: "Shift details" }).getByRole("button", { name: "Close" }).click();
+    await page
+      .getByRole("complementary", { name: "Shift details" })
+      .getByRole("button", { name: "Close" })
+      .click();
 
     await page.getByRole("tab", { name: "Day" }).click();
     await page.waitForTimeout(500);

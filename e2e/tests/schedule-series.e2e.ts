@@ -89,7 +89,9 @@ async function occurrences(from: string, to: string): Promise<Shift[]> {
     "GET",
     "/api/shifts" + range(new Date(`${from}T00:00:00Z`), new Date(`${to}T00:00:00Z`)),
   );
-  return all.filter((s) => s.series_id !== null && s.notes === "e2e series").sort((a, b) => a.start_at.localeCompare(b.start_at));
+  return all
+    .filter((s) => s.series_id !== null && s.notes === "e2e series")
+    .sort((a, b) => a.start_at.localeCompare(b.start_at));
 }
 
 describe("series across a daylight-saving change", () => {
@@ -140,13 +142,17 @@ describe("series across a daylight-saving change", () => {
 
     // On the board, each card shows 9:00am with the zone's label of its own date.
     const today = await page.evaluate(() => new Date().toLocaleDateString("en-CA"));
-    const weeks = Math.floor((Date.parse(`${change}T12:00:00Z`) - Date.parse(`${today}T12:00:00Z`)) / (7 * 86_400_000));
+    const weeks = Math.floor(
+      (Date.parse(`${change}T12:00:00Z`) - Date.parse(`${today}T12:00:00Z`)) / (7 * 86_400_000),
+    );
     for (let i = 0; i < weeks; i++) await page.getByRole("button", { name: "Next week" }).click();
     let checked = 0;
     for (const shift of made) {
       const card = page.locator(`[data-shift-id="${shift.id}"]`);
       if ((await card.count()) === 0) continue;
-      await expect.poll(() => card.first().textContent()).toContain(`9:00am–5:00pm ${zoneLabel(zone, shift.start_at)}`);
+      await expect
+        .poll(() => card.first().textContent())
+        .toContain(`9:00am–5:00pm ${zoneLabel(zone, shift.start_at)}`);
       checked++;
     }
     expect(checked).toBeGreaterThanOrEqual(2);
@@ -171,10 +177,14 @@ describe("series across a daylight-saving change", () => {
 
     await expect
       .poll(async () =>
-        (await occurrences(addDaysText(firstDay, -1), addDaysText(firstDay, 8))).map((s) => wall(s.start_at, zone)),
+        (await occurrences(addDaysText(firstDay, -1), addDaysText(firstDay, 8))).map((s) =>
+          wall(s.start_at, zone),
+        ),
       )
       .toEqual(days.map((d, i) => `${d} ${i < 2 ? "09:00" : "10:00"}`));
     const after = await occurrences(addDaysText(firstDay, -1), addDaysText(firstDay, 8));
-    expect(after.map((s) => wall(s.end_at, zone))).toEqual(days.map((d, i) => `${d} ${i < 2 ? "17:00" : "18:00"}`));
+    expect(after.map((s) => wall(s.end_at, zone))).toEqual(
+      days.map((d, i) => `${d} ${i < 2 ? "17:00" : "18:00"}`),
+    );
   });
 });

@@ -28,7 +28,13 @@ export async function signedInPage(
 }
 
 /** A service call with the page's cookie; answers JSON (or text for CSV). */
-export async function api<T>(page: Page, baseUrl: string, method: string, path: string, body?: unknown): Promise<T> {
+export async function api<T>(
+  page: Page,
+  baseUrl: string,
+  method: string,
+  path: string,
+  body?: unknown,
+): Promise<T> {
   const response = await page.request.fetch(baseUrl + path, {
     method,
     data: body === undefined ? undefined : JSON.stringify(body),
@@ -81,9 +87,11 @@ export function offsetMinutes(zone: string, at: Date): number {
 
 /** The first calendar date (yyyy-MM-dd, UTC-based) within `days` of `from` whose offset differs from the day before. */
 export function nextOffsetChange(zone: string, from: Date, days: number): string | null {
-  const noon = (i: number) => new Date(Date.UTC(from.getUTCFullYear(), from.getUTCMonth(), from.getUTCDate() + i, 12));
+  const noon = (i: number) =>
+    new Date(Date.UTC(from.getUTCFullYear(), from.getUTCMonth(), from.getUTCDate() + i, 12));
   for (let i = 1; i <= days; i++) {
-    if (offsetMinutes(zone, noon(i)) !== offsetMinutes(zone, noon(i - 1))) return noon(i).toISOString().slice(0, 10);
+    if (offsetMinutes(zone, noon(i)) !== offsetMinutes(zone, noon(i - 1)))
+      return noon(i).toISOString().slice(0, 10);
   }
   return null;
 }
@@ -145,8 +153,16 @@ export async function seedWeek(page: Page, baseUrl: string): Promise<void> {
       publish: i % 2 === 0,
       segments: split
         ? [
-            { service_type_id: types[0].id, start_at: start.toISOString(), end_at: new Date(start.getTime() + 2 * 3_600_000).toISOString() },
-            { service_type_id: types[1].id, start_at: new Date(start.getTime() + 2 * 3_600_000).toISOString(), end_at: end.toISOString() },
+            {
+              service_type_id: types[0].id,
+              start_at: start.toISOString(),
+              end_at: new Date(start.getTime() + 2 * 3_600_000).toISOString(),
+            },
+            {
+              service_type_id: types[1].id,
+              start_at: new Date(start.getTime() + 2 * 3_600_000).toISOString(),
+              end_at: end.toISOString(),
+            },
           ]
         : undefined,
     });
