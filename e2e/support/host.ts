@@ -156,7 +156,8 @@ async function startIn(
     ["--session", "--nofork", "--print-address=1"],
     {
       env: baseEnv,
-      stdio: ["ignore", "pipe", "inherit"],
+      // Its stderr only says it may not raise the file limit, on every start.
+      stdio: ["ignore", "pipe", "ignore"],
     },
   );
   children.push(dbus);
