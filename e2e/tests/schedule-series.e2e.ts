@@ -140,22 +140,31 @@ describe("series across a daylight-saving change", () => {
     // The UTC time moved with the change, so the local time could stay put.
     expect(new Set(made.map((s) => s.start_at.slice(11, 16))).size).toBe(2);
 
-    // On the board, each card shows 9:00am with the zone's label of its own date.
+    // On the board, each card shows 9:00am with the zone's label of its own date. The board's
+    // week starts today, so the four occurrences fall in one or two consecutive weeks.
     const today = await page.evaluate(() => new Date().toLocaleDateString("en-CA"));
     const weeks = Math.floor(
-      (Date.parse(`${change}T12:00:00Z`) - Date.parse(`${today}T12:00:00Z`)) / (7 * 86_400_000),
+      (Date.parse(`${firstDay}T12:00:00Z`) - Date.parse(`${today}T12:00:00Z`)) / (7 * 86_400_000),
     );
     for (let i = 0; i < weeks; i++) await page.getByRole("button", { name: "Next week" }).click();
-    let checked = 0;
-    for (const shift of made) {
-      const card = page.locator(`[data-shift-id="${shift.id}"]`);
-      if ((await card.count()) === 0) continue;
-      await expect
-        .poll(() => card.first().textContent())
-        .toContain(`9:00am–5:00pm ${zoneLabel(zone, shift.start_at)}`);
-      checked++;
+    const checked = new Set<string>();
+    for (let week = 0; week < 2 && checked.size < made.length; week++) {
+      if (week > 0) await page.getByRole("button", { name: "Next week" }).click();
+      // The board loads the shown week after the last click; wait for the series to appear.
+      await page
+        .locator(made.map((s) => `[data-shift-id="${s.id}"]`).join(", "))
+        .first()
+        .waitFor();
+      for (const shift of made) {
+        const card = page.locator(`[data-shift-id="${shift.id}"]`);
+        if (checked.has(shift.id) || (await card.count()) === 0) continue;
+        await expect
+          .poll(() => card.first().textContent())
+          .toContain(`9:00am–5:00pm ${zoneLabel(zone, shift.start_at)}`);
+        checked.add(shift.id);
+      }
     }
-    expect(checked).toBeGreaterThanOrEqual(2);
+    expect(checked.size).toBe(made.length);
   });
 
   it("edits one occurrence with 'This and following shifts'", async (ctx) => {
@@ -165,8 +174,13 @@ describe("series across a daylight-saving change", () => {
     }
     const before = await occurrences(addDaysText(firstDay, -1), addDaysText(firstDay, 8));
     const third = before[2];
+    await openSchedule(page, service.baseUrl);
+    const today = await page.evaluate(() => new Date().toLocaleDateString("en-CA"));
+    const weeks = Math.floor(
+      (Date.parse(`${days[2]}T12:00:00Z`) - Date.parse(`${today}T12:00:00Z`)) / (7 * 86_400_000),
+    );
+    for (let i = 0; i < weeks; i++) await page.getByRole("button", { name: "Next week" }).click();
     const card = page.locator(`[data-shift-id="${third.id}"]`).first();
-    if ((await card.count()) === 0) await page.getByRole("button", { name: "Next week" }).click();
     await card.click();
     const panel = page.getByRole("complementary", { name: "Shift details" });
     await panel.getByRole("button", { name: "Edit shift" }).click();
