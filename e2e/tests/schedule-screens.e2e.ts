@@ -64,6 +64,8 @@ describe.each(["light", "dark"] as const)("schedule screens in %s", (scheme) => 
     await page.getByRole("option", { name: "Weekly", exact: true }).click();
     await page.waitForTimeout(300);
     await page.screenshot({ path: path.join(dir, `schedule-dialog-${scheme}.png`) });
+    await dialog.getByRole("complementary", { name: "Shift preview" }).scrollIntoViewIfNeeded();
+    await page.screenshot({ path: path.join(dir, `schedule-preview-${scheme}.png`) });
     await context.close();
   });
 });

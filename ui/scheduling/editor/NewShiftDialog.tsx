@@ -45,7 +45,15 @@ import {
   type SegmentRow,
 } from "./segments";
 import { breakMinutesFrom, optional, SAME_TIMES_MESSAGE } from "./shiftForm";
-import { Field, FormSection, inputClass, primaryButton, RequiredSkills, secondaryButton } from "./formParts";
+import {
+  Field,
+  FormSection,
+  inputClass,
+  narrowInputClass,
+  primaryButton,
+  RequiredSkills,
+  secondaryButton,
+} from "./formParts";
 import { ShiftPreview } from "./ShiftPreview";
 
 export interface NewShiftDialogProps {
@@ -343,7 +351,7 @@ export function NewShiftDialog({ defaultDate, onSaved, onCancel, onSeriesQueued 
                     placeholder="e.g. 30"
                     value={breakText}
                     onChange={(e) => setBreakText(e.target.value)}
-                    className={inputClass + " w-28"}
+                    className={narrowInputClass + " w-28"}
                   />
                   <span className="text-sm text-gray-500">min</span>
                 </div>
@@ -417,7 +425,7 @@ export function NewShiftDialog({ defaultDate, onSaved, onCancel, onSeriesQueued 
                       onChange={(e) =>
                         setRule((r) => ({ ...r, endType: "on_date", endDate: e.target.value }))
                       }
-                      className={inputClass + " w-40 py-1"}
+                      className={narrowInputClass + " w-40 py-1"}
                     />
                   </label>
                   <label className="flex items-center gap-2 text-sm whitespace-nowrap">
@@ -441,7 +449,7 @@ export function NewShiftDialog({ defaultDate, onSaved, onCancel, onSeriesQueued 
                           endCount: Math.min(365, Math.max(1, Math.round(Number(e.target.value) || 1))),
                         }))
                       }
-                      className={inputClass + " w-20 py-1"}
+                      className={narrowInputClass + " w-20 py-1"}
                     />
                     times
                   </label>
@@ -452,7 +460,7 @@ export function NewShiftDialog({ defaultDate, onSaved, onCancel, onSeriesQueued 
                     min={1}
                     value={minStaff}
                     onChange={(e) => setMinStaff(Math.max(1, Math.round(Number(e.target.value) || 1)))}
-                    className={inputClass + " w-24"}
+                    className={narrowInputClass + " w-24"}
                   />
                 </Field>
               </>

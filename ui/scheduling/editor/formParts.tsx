@@ -1,8 +1,12 @@
 // Shared look of the shift forms.
 import type { ServiceType } from "../../core/reference";
 
-export const inputClass =
-  "w-full rounded-md border border-gray-300 bg-white px-2.5 py-1.5 text-sm text-gray-900 outline-none focus:border-blue-500 focus:ring-2 focus:ring-blue-500/20 dark:border-gray-600 dark:bg-gray-800 dark:text-gray-100";
+const inputLook =
+  "rounded-md border border-gray-300 bg-white px-2.5 py-1.5 text-sm text-gray-900 outline-none focus:border-blue-500 focus:ring-2 focus:ring-blue-500/20 dark:border-gray-600 dark:bg-gray-800 dark:text-gray-100";
+
+export const inputClass = "w-full " + inputLook;
+/** For inputs given their own width. */
+export const narrowInputClass = inputLook;
 
 export const primaryButton =
   "inline-flex items-center justify-center gap-1.5 rounded-md bg-blue-600 px-3 py-1.5 text-sm font-medium text-white shadow-sm hover:bg-blue-700 disabled:cursor-not-allowed disabled:opacity-60";
