@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -39,6 +40,11 @@ rotaly::platform::gtk::RunOptions runOptions([[maybe_unused]] int argc,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Resolved now: once an update has been renamed over the file, /proc/self/exe names the
+    // old, deleted program, and a restart through it would start the old version again.
+    std::error_code unresolved;
+    const std::filesystem::path executable =
+        std::filesystem::read_symlink("/proc/self/exe", unresolved);
     const auto options = runOptions(argc, argv);
     rotaly::platform::gtk::RunOutcome outcome;
 
@@ -54,7 +60,7 @@ int main(int argc, char** argv) {
     if (status != 0) return status;
 
     if (outcome.ending == rotaly::platform::gtk::Ending::Restart) {
-        execv("/proc/self/exe", argv);
+        execv(unresolved ? "/proc/self/exe" : executable.c_str(), argv);
         std::cerr << "Restarting failed: " << std::strerror(errno) << '\n';
         return rotaly::kFatalExitStatus;
     }
