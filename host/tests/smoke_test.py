@@ -128,6 +128,15 @@ def main():
         if not href.startswith("app://main/"):
             failures.append(f"the page navigated away to {href}")
 
+        # A link meant for a new window never opens one inside the program.
+        driver.run("const done = arguments[arguments.length - 1];"
+                   "const link = document.createElement('a'); link.target = '_blank';"
+                   "link.href = 'https://example.com/help'; document.body.appendChild(link);"
+                   "link.click(); link.remove(); setTimeout(() => done(true), 1000);")
+        handles = driver.request("GET", f"/session/{driver.session}/window/handles")
+        if len(handles) != 1:
+            failures.append(f"a target=_blank link opened a window inside the program: {handles}")
+
         # A CSV saved the way the interface saves exports: a blob link with a download name,
         # twice, lands in ~/Downloads under two names, the first never overwritten.
         downloads = os.path.join(os.environ["HOME"], "Downloads")
