@@ -91,7 +91,8 @@ export function StaffBoard(props: StaffBoardProps) {
   );
   // Rows past the first screenfuls render from a deferred copy of the data: React fills them in
   // interruptible background work after the visible part has been drawn.
-  const tail = useDeferredValue({ placement, texts: cardTexts.texts });
+  const current = useMemo(() => ({ placement, texts: cardTexts.texts }), [placement, cardTexts]);
+  const tail = useDeferredValue(current);
 
   // Every pointer and drag event is handled once, here, for the whole board: cells and cards
   // carry only data attributes, so a drag touches the DOM of two cells and renders nothing.
