@@ -91,6 +91,22 @@ describe("desktop host session", () => {
     expect(restored?.state.userId).toBe(signedIn?.state.userId);
   });
 
+  it("erases the stored token on sign-out, also for the next start", async () => {
+    // Continues the signed-in session of the journey above.
+    await host.click('button[aria-label^="Sign out"]');
+    await host.findText("Sign in");
+    await expect
+      .poll(() => credential("rotaly-auth"), { timeout: 20_000 })
+      .toBeNull();
+
+    await host.close();
+    await host.launch();
+    expect(
+      await host.evaluate("window.__ROTALY_HOST__.tokens['rotaly-auth']"),
+    ).toBeNull();
+    await host.findText("Sign in");
+  });
+
   it("refuses bridge messages that lack the launch key", async () => {
     const answer = await host.evalAsync<string>(
       `const done = arguments[arguments.length - 1];
