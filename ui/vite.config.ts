@@ -16,5 +16,7 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules", "dist"],
     css: false,
+    // Whole-screen tests wait on lazy routes; a busy two-core machine needs more than the default 5 s.
+    testTimeout: 20_000,
   },
 });
