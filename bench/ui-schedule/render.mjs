@@ -60,19 +60,33 @@ try {
   const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
   const drawn = [];
   const committed = [];
+  const work = [];
+  // Main-thread time the renderer itself spent (script, style, layout), which on a shared
+  // machine is steadier than the wall-clock figure.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const busy = async () => {
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    const get = (name) => metrics.find((m) => m.name === name)?.value ?? 0;
+    return (get("ScriptDuration") + get("RecalcStyleDuration") + get("LayoutDuration")) * 1000;
+  };
   for (let i = 0; i < 7; i++) {
     await page.goto(url);
     await page.waitForFunction(() => typeof window.deliver === "function");
+    const before = await busy();
     await page.evaluate(() => window.deliver());
     await page.waitForFunction(() => window.drawnMs !== undefined);
+    const spent = (await busy()) - before;
     if (i > 1) {
       // The first loads warm caches.
       drawn.push(await page.evaluate(() => window.drawnMs));
       committed.push(await page.evaluate(() => window.committedMs));
+      work.push(spent);
     }
   }
   drawn.sort((a, b) => a - b);
   committed.sort((a, b) => a - b);
+  work.sort((a, b) => a - b);
   // Rows below the first screens arrive in background work; wait for all of them.
   await page.waitForFunction(() => document.querySelectorAll("[data-shift-id]").length >= 2000);
   const cards = await page.locator("[data-shift-id]").count();
@@ -80,7 +94,8 @@ try {
   console.log(
     `${rows} rows, ${cards} cards: data → drawn board median ${quantile(drawn, 0.5).toFixed(1)} ms ` +
       `(min ${drawn[0].toFixed(1)}, max ${drawn.at(-1).toFixed(1)}, ${drawn.length} loads; ` +
-      `of which rendering and committing the DOM median ${quantile(committed, 0.5).toFixed(1)} ms)`,
+      `of which rendering and committing the DOM median ${quantile(committed, 0.5).toFixed(1)} ms; ` +
+      `main-thread script, style and layout median ${quantile(work, 0.5).toFixed(1)} ms)`,
   );
 
   // Drag a card down and across the board with 150 pointer moves, recording every frame.
