@@ -10,8 +10,8 @@ import {
   type SegmentRow,
 } from "./segments";
 
-const rows = (...spec: [string, string][]): SegmentRow[] =>
-  spec.map(([serviceTypeId, end]) => ({ serviceTypeId, end }));
+const rows = (...pairs: [string, string][]): SegmentRow[] =>
+  pairs.map(([serviceTypeId, end]) => ({ serviceTypeId, end }));
 
 describe("midpoint", () => {
   it.each([
