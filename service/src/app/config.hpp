@@ -27,7 +27,7 @@ struct Config {
 
   std::size_t max_body_bytes = 1024 * 1024;
   std::size_t db_connections = 4;
-  int http_threads = 8;
+  int http_threads = 24;  // one per open connection (cpp-httplib keeps a thread per keep-alive connection)
   int token_lifetime_hours = 24 * 7;
   PasswordCost password_cost = PasswordCost::interactive;
   bool start_ticker = true;

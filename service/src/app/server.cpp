@@ -42,6 +42,8 @@ Server::Server(App& app) : impl_(std::make_unique<Impl>(app)) {
     return new httplib::ThreadPool(static_cast<std::size_t>(threads));
   };
   svr.set_keep_alive_max_count(1000);
+  // Small JSON answers must not wait for delayed ACKs (Nagle costs ~40 ms per answer).
+  svr.set_tcp_nodelay(true);
   // cpp-httplib's default is SO_REUSEPORT, which lets a second service bind the same port
   // and silently share its connections. SO_REUSEADDR alone still allows quick restarts
   // while a busy port is refused.

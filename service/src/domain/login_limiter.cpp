@@ -13,6 +13,8 @@ bool LoginLimiter::over(std::map<std::string, Counter>& map, const std::string& 
 }
 
 void LoginLimiter::bump(std::map<std::string, Counter>& map, const std::string& key, Instant t) {
+  // Someone cycling through made-up addresses must not grow the map without bound.
+  if (map.size() > 10000) std::erase_if(map, [&](const auto& e) { return t - e.second.window_start >= limits_.window; });
   auto& c = map[key];
   if (c.failures == 0 || t - c.window_start >= limits_.window) {
     c.failures = 0;

@@ -190,6 +190,11 @@ void Api::dispatch(const httplib::Request& req, httplib::Response& res) {
   } catch (const nlohmann::json::exception& e) {
     write_error(res, 400, "The request could not be read: it does not have the expected shape.");
   } catch (const store::DbError& e) {
+    // Two requests racing for the same unique value: the loser is told, not shown a 500.
+    if (e.is_constraint()) {
+      write_error(res, 409, "This clashes with a record that was just saved. Reload and try again.");
+      return;
+    }
     std::cerr << req.method << " " << req.path << ": database error: " << e.what() << "\n";
     write_error(res, 500, "The service could not complete the request. Please try again.");
   } catch (const std::exception& e) {
