@@ -38,6 +38,16 @@ export interface RunningHost {
   fill(selector: string, value: string): Promise<void>;
   click(selector: string): Promise<void>;
   localStorage(key: string): Promise<string | null>;
+  /** The X display the window is on. */
+  display: string;
+  /**
+   * Drags with the system pointer: XTEST input through the X server, so the toolkit's own
+   * drag and drop runs as it would for a mouse. Presses on the centre of the first element,
+   * moves in steps onto the centre of the second and lets go there.
+   */
+  mouseDrag(fromSelector: string, toSelector: string): Promise<void>;
+  /** Clicks the first element an XPath finds, e.g. a button by its text. */
+  clickXPath(xpath: string): Promise<void>;
   /** A PNG of the window, for a failing test's evidence. */
   screenshot(file: string): Promise<void>;
   stop(): Promise<void>;
@@ -103,6 +113,45 @@ function firstLine(
       }
     });
   });
+}
+
+type XStep = ["move", number, number] | ["down"] | ["up"] | ["sleep", number];
+
+// Plays pointer input through the XTEST extension (libXtst, loaded by ctypes, so no extra tool).
+const X_INPUT_SCRIPT = `
+import ctypes, json, sys, time
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+for f in (x11.XFlush, x11.XCloseDisplay):
+    f.argtypes = [ctypes.c_void_p]
+xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+for step in json.loads(sys.argv[1]):
+    if step[0] == "move":
+        xtst.XTestFakeMotionEvent(display, -1, step[1], step[2], 0)
+    elif step[0] == "down":
+        xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+    elif step[0] == "up":
+        xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+    elif step[0] == "sleep":
+        time.sleep(step[1] / 1000)
+    x11.XFlush(display)
+x11.XCloseDisplay(display)
+`;
+
+function xInput(display: string, steps: XStep[]): void {
+  const answer = spawnSync(
+    "python3",
+    ["-c", X_INPUT_SCRIPT, JSON.stringify(steps)],
+    { env: { PATH: process.env.PATH, DISPLAY: display }, encoding: "utf8" },
+  );
+  if (answer.status !== 0)
+    throw new Error(`pointer input failed: ${answer.stderr || answer.error}`);
 }
 
 export async function startHost(
@@ -323,6 +372,98 @@ async function startIn(
     localStorage(key: string) {
       return host.evaluate<string | null>(
         `localStorage.getItem(${JSON.stringify(key)})`,
+      );
+    },
+    display,
+    async mouseDrag(fromSelector: string, toSelector: string) {
+      // The centre once it has stopped moving (rows drawn late can still shift the layout).
+      const centre = async (selector: string) => {
+        let last = "";
+        return waitFor(`element ${selector} at rest`, async () => {
+          const at = await host.evaluate<{ x: number; y: number } | null>(
+            `(() => {
+              const element = document.querySelector(${JSON.stringify(selector)});
+              if (!element) return null;
+              element.scrollIntoView({ block: "nearest", inline: "nearest" });
+              const r = element.getBoundingClientRect();
+              return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
+            })()`,
+          );
+          const seen = JSON.stringify(at);
+          const still = at !== null && seen === last;
+          last = seen;
+          return still ? at : null;
+        });
+      };
+      // Where the page sits on the screen: move the pointer and see where the page felt it.
+      await host.evaluate(
+        `(() => {
+          window.__rotalyLastPointer = null;
+          if (!window.__rotalyPointerProbe) {
+            window.__rotalyPointerProbe = true;
+            document.addEventListener("mousemove", (e) => {
+              window.__rotalyLastPointer = { x: e.clientX, y: e.clientY };
+            }, { capture: true });
+          }
+          return true;
+        })()`,
+      );
+      const probe = { x: 20, y: 400 };
+      xInput(display, [
+        ["move", probe.x + 5, probe.y + 5],
+        ["sleep", 50],
+        ["move", probe.x, probe.y],
+      ]);
+      const felt = await waitFor("the page to see the pointer", () =>
+        host.evaluate<{ x: number; y: number } | null>(
+          "window.__rotalyLastPointer",
+        ),
+      );
+      const dx = probe.x - felt.x;
+      const dy = probe.y - felt.y;
+
+      const from = await centre(fromSelector);
+      const to = await centre(toSelector);
+      const steps: XStep[] = [
+        ["move", from.x + dx, from.y + dy],
+        ["sleep", 100],
+        ["down"],
+        ["sleep", 100],
+      ];
+      const count = 12;
+      for (let i = 1; i <= count; i++) {
+        steps.push([
+          "move",
+          Math.round(from.x + ((to.x - from.x) * i) / count) + dx,
+          Math.round(from.y + ((to.y - from.y) * i) / count) + dy,
+        ]);
+        steps.push(["sleep", 40]);
+      }
+      // A last small move over the target, so its drop answer is current when we let go.
+      steps.push(
+        ["sleep", 150],
+        ["move", to.x + dx + 1, to.y + dy],
+        ["sleep", 150],
+      );
+      steps.push(
+        ["move", to.x + dx, to.y + dy],
+        ["sleep", 150],
+        ["up"],
+        ["sleep", 100],
+      );
+      xInput(display, steps);
+    },
+    async clickXPath(xpath: string) {
+      const element = await waitFor(`element ${xpath}`, () =>
+        request<Record<string, string>>("POST", inSession("/element"), {
+          using: "xpath",
+          value: xpath,
+        }),
+      );
+      await request(
+        "POST",
+        inSession(`/element/${element[ELEMENT]}/click`),
+        {},
       );
     },
     async screenshot(file: string) {
