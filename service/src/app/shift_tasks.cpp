@@ -7,13 +7,13 @@
 namespace rotaly {
 
 void top_up_series_task(App& app) {
-  auto db = app.pool().acquire();
-  series::top_up_all(*db);
+    auto db = app.pool().acquire();
+    series::top_up_all(*db);
 }
 
 void mark_missed_shifts_task(App& app) {
-  auto db = app.pool().acquire();
-  missed::mark_all(*db);
+    auto db = app.pool().acquire();
+    missed::mark_all(*db);
 }
 
 }  // namespace rotaly

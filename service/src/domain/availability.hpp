@@ -13,9 +13,9 @@ namespace rotaly::availability {
 // One weekly window: day 0 is Monday, 6 is Sunday; times are wall-clock in
 // the shift's zone. An end at or before the start runs past midnight.
 struct Window {
-  int day_of_week = 0;
-  std::chrono::seconds start_time{0};
-  std::chrono::seconds end_time{0};
+    int day_of_week = 0;
+    std::chrono::seconds start_time{0};
+    std::chrono::seconds end_time{0};
 };
 
 // 0 = Monday … 6 = Sunday.

@@ -1,9 +1,9 @@
 #pragma once
 // Copying the manually created shifts of one week into another as drafts.
 
-#include <string>
-
 #include <date/date.h>
+
+#include <string>
 
 #include "domain/member.hpp"
 #include "store/db.hpp"
@@ -12,16 +12,16 @@
 namespace rotaly::copy_week {
 
 struct Request {
-  date::year_month_day source_week_start;
-  date::year_month_day target_week_start;
-  bool copy_assignments = false;
+    date::year_month_day source_week_start;
+    date::year_month_day target_week_start;
+    bool copy_assignments = false;
 };
 
 struct Outcome {
-  int shifts_created = 0;
-  int duplicates_skipped = 0;
-  int assignments_copied = 0;
-  int assignments_skipped = 0;
+    int shifts_created = 0;
+    int duplicates_skipped = 0;
+    int assignments_copied = 0;
+    int assignments_skipped = 0;
 };
 
 // The source week is the seven local days from its start in the organisation's zone. Each

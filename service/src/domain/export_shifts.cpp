@@ -1,9 +1,9 @@
 #include "domain/export_shifts.hpp"
 
+#include <date/tz.h>
+
 #include <cstdio>
 #include <map>
-
-#include <date/tz.h>
 
 #include "domain/export_csv.hpp"
 #include "domain/rates.hpp"
@@ -17,86 +17,99 @@ namespace rotaly::export_shifts {
 namespace {
 
 std::string money(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
 }
 
-std::string lookup(const std::map<std::string, std::string>& names, const std::optional<std::string>& id) {
-  if (!id) return "";
-  auto it = names.find(*id);
-  return it == names.end() ? "" : it->second;
+std::string lookup(const std::map<std::string, std::string>& names,
+                   const std::optional<std::string>& id) {
+    if (!id) return "";
+    auto it = names.find(*id);
+    return it == names.end() ? "" : it->second;
 }
 
 std::string clock(const date::time_zone* zone, zones::Instant t) {
-  auto local = zones::instant_to_local(zone, t);
-  auto day = date::floor<date::days>(local);
-  return zones::format_date(date::year_month_day{day}) + " " + zones::format_time_of_day(local - day).substr(0, 5);
+    auto local = zones::instant_to_local(zone, t);
+    auto day = date::floor<date::days>(local);
+    return zones::format_date(date::year_month_day{day}) + " " +
+           zones::format_time_of_day(local - day).substr(0, 5);
 }
 
 }  // namespace
 
-Result<std::string> csv(store::Connection& db, const Member& who, const std::vector<std::string>& shift_ids) {
-  if (shift_ids.empty()) return invalid("shift_ids must name at least one shift");
-  std::vector<store::ShiftRow> shifts_to_export;
-  for (const auto& id : shift_ids) {
-    auto s = store::shifts::find(db, who.org_id, id);
-    if (!s) return not_found("Shift not found: " + id);
-    shifts_to_export.push_back(std::move(*s));
-  }
-  auto locations = store::export_facts::location_names(db, who.org_id);
-  auto clients = store::export_facts::client_names(db, who.org_id);
-  auto types = store::export_facts::service_type_names(db, who.org_id);
-  std::vector<rates::BillingRate> billing;
-  for (const auto& b : store::export_facts::billing_rates(db, who.org_id))
-    if (auto d = zones::parse_date(b.effective_date)) billing.push_back({b.service_type_id, b.client_id, b.rate, *d});
-  std::map<std::string, std::vector<rates::PayRate>> pay;
-  for (const auto& r : store::recommend_facts::pay_rates(db, who.org_id))
-    if (auto d = zones::parse_date(r.effective_date)) pay[r.staff_id].push_back({r.skill_id, r.rate, *d});
-
-  std::string out = csv::row({"Shift ID", "Status", "Time zone", "Shift start", "Shift end", "Location", "Client",
-                              "Service type", "Segment start", "Segment end", "Hours", "Staff", "Pay rate", "Pay",
-                              "Bill rate", "Bill", "Payroll approved", "Billing approved", "Notes"});
-  for (const auto& s : shifts_to_export) {
-    auto zone = shifts::zone_for(db, who.org_id, s.location_id);
-    auto start = *zones::parse_instant(s.start_at);
-    auto end = *zones::parse_instant(s.end_at);
-    auto day = zones::local_date_of(zone, start);
-
-    struct Portion {
-      std::optional<std::string> service_type_id;
-      zones::Instant start, end;
-    };
-    std::vector<Portion> portions;
-    for (const auto& g : store::segments::of_shift(db, who.org_id, s.id))
-      portions.push_back({g.service_type_id, *zones::parse_instant(g.start_at), *zones::parse_instant(g.end_at)});
-    if (portions.empty()) portions.push_back({s.service_type_id, start, end});
-
-    auto people = store::assignments::of_shift(db, who.org_id, s.id);
-    if (people.empty()) people.push_back({"", s.id, "", std::nullopt});
-    for (const auto& portion : portions) {
-      double hours = std::chrono::duration<double>(portion.end - portion.start).count() / 3600.0;
-      std::vector<std::string> required_ids;
-      if (portion.service_type_id)
-        for (const auto& r : store::shift_people::required_skills(db, who.org_id, *portion.service_type_id))
-          required_ids.push_back(r.first);
-      auto bill_rate = portion.service_type_id
-                           ? rates::billing_rate_for(billing, *portion.service_type_id, s.client_id.value_or(""), day)
-                           : std::nullopt;
-      for (const auto& person : people) {
-        auto pay_rate = person.staff_id.empty() ? std::nullopt
-                                                : rates::pay_rate_for(pay[person.staff_id], required_ids, day);
-        out += csv::row({s.id, s.status, zone->name(), clock(zone, start), clock(zone, end),
-                         lookup(locations, s.location_id), lookup(clients, s.client_id),
-                         lookup(types, portion.service_type_id), clock(zone, portion.start), clock(zone, portion.end),
-                         money(hours), person.staff_name.value_or(""), pay_rate ? money(*pay_rate) : "",
-                         pay_rate ? money(*pay_rate * hours) : "", bill_rate ? money(*bill_rate) : "",
-                         bill_rate ? money(*bill_rate * hours) : "", s.payroll_approved ? "yes" : "no",
-                         s.billing_approved ? "yes" : "no", s.notes.value_or("")});
-      }
+Result<std::string> csv(store::Connection& db, const Member& who,
+                        const std::vector<std::string>& shift_ids) {
+    if (shift_ids.empty()) return invalid("shift_ids must name at least one shift");
+    std::vector<store::ShiftRow> shifts_to_export;
+    for (const auto& id : shift_ids) {
+        auto s = store::shifts::find(db, who.org_id, id);
+        if (!s) return not_found("Shift not found: " + id);
+        shifts_to_export.push_back(std::move(*s));
     }
-  }
-  return out;
+    auto locations = store::export_facts::location_names(db, who.org_id);
+    auto clients = store::export_facts::client_names(db, who.org_id);
+    auto types = store::export_facts::service_type_names(db, who.org_id);
+    std::vector<rates::BillingRate> billing;
+    for (const auto& b : store::export_facts::billing_rates(db, who.org_id))
+        if (auto d = zones::parse_date(b.effective_date))
+            billing.push_back({b.service_type_id, b.client_id, b.rate, *d});
+    std::map<std::string, std::vector<rates::PayRate>> pay;
+    for (const auto& r : store::recommend_facts::pay_rates(db, who.org_id))
+        if (auto d = zones::parse_date(r.effective_date))
+            pay[r.staff_id].push_back({r.skill_id, r.rate, *d});
+
+    std::string out = csv::row({"Shift ID", "Status", "Time zone", "Shift start", "Shift end",
+                                "Location", "Client", "Service type", "Segment start",
+                                "Segment end", "Hours", "Staff", "Pay rate", "Pay", "Bill rate",
+                                "Bill", "Payroll approved", "Billing approved", "Notes"});
+    for (const auto& s : shifts_to_export) {
+        auto zone = shifts::zone_for(db, who.org_id, s.location_id);
+        auto start = *zones::parse_instant(s.start_at);
+        auto end = *zones::parse_instant(s.end_at);
+        auto day = zones::local_date_of(zone, start);
+
+        struct Portion {
+            std::optional<std::string> service_type_id;
+            zones::Instant start, end;
+        };
+        std::vector<Portion> portions;
+        for (const auto& g : store::segments::of_shift(db, who.org_id, s.id))
+            portions.push_back({g.service_type_id, *zones::parse_instant(g.start_at),
+                                *zones::parse_instant(g.end_at)});
+        if (portions.empty()) portions.push_back({s.service_type_id, start, end});
+
+        auto people = store::assignments::of_shift(db, who.org_id, s.id);
+        if (people.empty()) people.push_back({"", s.id, "", std::nullopt});
+        for (const auto& portion : portions) {
+            double hours =
+                std::chrono::duration<double>(portion.end - portion.start).count() / 3600.0;
+            std::vector<std::string> required_ids;
+            if (portion.service_type_id)
+                for (const auto& r :
+                     store::shift_people::required_skills(db, who.org_id, *portion.service_type_id))
+                    required_ids.push_back(r.first);
+            auto bill_rate = portion.service_type_id
+                                 ? rates::billing_rate_for(billing, *portion.service_type_id,
+                                                           s.client_id.value_or(""), day)
+                                 : std::nullopt;
+            for (const auto& person : people) {
+                auto pay_rate = person.staff_id.empty()
+                                    ? std::nullopt
+                                    : rates::pay_rate_for(pay[person.staff_id], required_ids, day);
+                out += csv::row(
+                    {s.id, s.status, zone->name(), clock(zone, start), clock(zone, end),
+                     lookup(locations, s.location_id), lookup(clients, s.client_id),
+                     lookup(types, portion.service_type_id), clock(zone, portion.start),
+                     clock(zone, portion.end), money(hours), person.staff_name.value_or(""),
+                     pay_rate ? money(*pay_rate) : "", pay_rate ? money(*pay_rate * hours) : "",
+                     bill_rate ? money(*bill_rate) : "", bill_rate ? money(*bill_rate * hours) : "",
+                     s.payroll_approved ? "yes" : "no", s.billing_approved ? "yes" : "no",
+                     s.notes.value_or("")});
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace rotaly::export_shifts

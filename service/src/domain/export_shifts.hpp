@@ -12,6 +12,7 @@
 
 namespace rotaly::export_shifts {
 
-Result<std::string> csv(store::Connection& db, const Member& who, const std::vector<std::string>& shift_ids);
+Result<std::string> csv(store::Connection& db, const Member& who,
+                        const std::vector<std::string>& shift_ids);
 
 }  // namespace rotaly::export_shifts

@@ -9,13 +9,13 @@
 namespace rotaly::policy {
 
 struct ShiftPolicy {
-  int cancel_cutoff_minutes = 0;
-  int edit_cutoff_minutes = 0;
-  int reassign_cutoff_minutes = 0;
-  bool open_shift_auto_approve = false;
-  bool no_show_auto_flag = true;
-  int no_show_grace_after_end_minutes = 15;
-  int late_threshold_minutes = 10;
+    int cancel_cutoff_minutes = 0;
+    int edit_cutoff_minutes = 0;
+    int reassign_cutoff_minutes = 0;
+    bool open_shift_auto_approve = false;
+    bool no_show_auto_flag = true;
+    int no_show_grace_after_end_minutes = 15;
+    int late_threshold_minutes = 10;
 };
 
 enum class Gate { cancel, edit, reassign };

@@ -2,25 +2,25 @@
 // work is priced from them. Amounts are US dollars per hour.
 #pragma once
 
+#include <date/date.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <date/date.h>
-
 namespace rotaly::rates {
 
 struct PayRate {
-  std::string skill_id;
-  double rate = 0;
-  date::year_month_day effective_date;
+    std::string skill_id;
+    double rate = 0;
+    date::year_month_day effective_date;
 };
 
 struct BillingRate {
-  std::string service_type_id;
-  std::string client_id;  // empty: the service type's default for all clients
-  double rate = 0;
-  date::year_month_day effective_date;
+    std::string service_type_id;
+    std::string client_id;  // empty: the service type's default for all clients
+    double rate = 0;
+    date::year_month_day effective_date;
 };
 
 // The person's hourly pay on `day` for work needing `required_skill_ids`: the

@@ -10,21 +10,21 @@
 // from the series' first date.
 #pragma once
 
+#include <date/date.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include <date/date.h>
-
 namespace rotaly::recurrence {
 
 struct Rule {
-  std::string freq;                           // "DAILY", "WEEKLY" or "MONTHLY"
-  std::string expansion;                      // the rule text libical expands (no UNTIL)
-  std::optional<date::year_month_day> until;  // last local date, inclusive
-  std::optional<int> count;
+    std::string freq;                           // "DAILY", "WEEKLY" or "MONTHLY"
+    std::string expansion;                      // the rule text libical expands (no UNTIL)
+    std::optional<date::year_month_day> until;  // last local date, inclusive
+    std::optional<int> count;
 };
 
 // The rule, or a message a person can act on.

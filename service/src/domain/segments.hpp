@@ -15,16 +15,16 @@
 namespace rotaly::segments {
 
 struct Span {
-  std::string service_type_id;
-  zones::Instant start;
-  zones::Instant end;
+    std::string service_type_id;
+    zones::Instant start;
+    zones::Instant end;
 };
 
 // Time-of-day form used by series: wall-clock times in the shift's zone.
 struct TimesOfDay {
-  std::string service_type_id;
-  std::chrono::seconds start_time;
-  std::chrono::seconds end_time;
+    std::string service_type_id;
+    std::chrono::seconds start_time;
+    std::chrono::seconds end_time;
 };
 
 // nullopt when the segments are acceptable for the window, else the reason.
@@ -46,6 +46,7 @@ std::vector<Span> for_occurrence(const std::vector<TimesOfDay>& rows, const date
 
 // The time-of-day form of instant segments, read on the wall clock of `zone`
 // (used when an edit of one occurrence is carried to the rest of its series).
-std::vector<TimesOfDay> to_times_of_day(const std::vector<Span>& spans, const date::time_zone* zone);
+std::vector<TimesOfDay> to_times_of_day(const std::vector<Span>& spans,
+                                        const date::time_zone* zone);
 
 }  // namespace rotaly::segments

@@ -23,24 +23,24 @@ namespace rotaly::series {
 constexpr int kWindowDays = 90;
 
 struct NewSeries {
-  std::string rrule;
-  std::chrono::seconds start_time{0};
-  std::chrono::seconds end_time{0};
-  std::int64_t min_staff = 1;
-  std::optional<std::string> client_id;
-  std::optional<std::string> service_type_id;
-  std::optional<std::string> location_id;
-  std::optional<std::string> notes;
-  std::optional<std::int64_t> break_minutes;
-  bool publish = false;
-  std::vector<segments::TimesOfDay> segments;
-  // First date the rule may select; today in the organisation's zone when absent.
-  std::optional<date::year_month_day> start_date;
+    std::string rrule;
+    std::chrono::seconds start_time{0};
+    std::chrono::seconds end_time{0};
+    std::int64_t min_staff = 1;
+    std::optional<std::string> client_id;
+    std::optional<std::string> service_type_id;
+    std::optional<std::string> location_id;
+    std::optional<std::string> notes;
+    std::optional<std::int64_t> break_minutes;
+    bool publish = false;
+    std::vector<segments::TimesOfDay> segments;
+    // First date the rule may select; today in the organisation's zone when absent.
+    std::optional<date::year_month_day> start_date;
 };
 
 struct Created {
-  std::string series_id;
-  std::string job_id;
+    std::string series_id;
+    std::string job_id;
 };
 
 // Validates and stores the series and a running job for its first generation. The caller
@@ -66,8 +66,8 @@ void top_up_all(store::Connection& db);
 
 // Expands a rule the way series do, for cross-checks: the UTC start and end of each
 // occurrence between the anchor and `through`.
-std::vector<std::pair<std::string, std::string>> expand(const std::string& rrule, const std::string& zone,
-                                                        const std::string& anchor, const std::string& start_time,
-                                                        const std::string& end_time, const std::string& through);
+std::vector<std::pair<std::string, std::string>> expand(
+    const std::string& rrule, const std::string& zone, const std::string& anchor,
+    const std::string& start_time, const std::string& end_time, const std::string& through);
 
 }  // namespace rotaly::series

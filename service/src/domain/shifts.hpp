@@ -22,21 +22,21 @@ enum class Scope { this_only, this_and_future, all_in_series };
 std::optional<Scope> parse_scope(const std::string& text);
 
 struct ShiftFields {
-  zones::Instant start;
-  zones::Instant end;
-  std::optional<std::string> client_id;
-  std::optional<std::string> service_type_id;
-  std::optional<std::string> location_id;
-  std::optional<std::string> notes;
-  std::optional<std::int64_t> break_minutes;
-  // Absent: leave any split as it is (an edit) or none (a create); empty: remove it.
-  std::optional<std::vector<segments::Span>> segments;
+    zones::Instant start;
+    zones::Instant end;
+    std::optional<std::string> client_id;
+    std::optional<std::string> service_type_id;
+    std::optional<std::string> location_id;
+    std::optional<std::string> notes;
+    std::optional<std::int64_t> break_minutes;
+    // Absent: leave any split as it is (an edit) or none (a create); empty: remove it.
+    std::optional<std::vector<segments::Span>> segments;
 };
 
 struct NewShift {
-  ShiftFields fields;
-  bool publish = false;
-  bool open_for_pickup = false;
+    ShiftFields fields;
+    bool publish = false;
+    bool open_for_pickup = false;
 };
 
 // The zone of a shift at `location_id` (empty for none) in the organisation.
@@ -49,22 +49,23 @@ policy::ShiftPolicy load_policy(store::Connection& db, const std::string& org_id
 Status check_fields(store::Connection& db, const std::string& org_id, const ShiftFields& f);
 
 Result<store::ShiftRow> create(store::Connection& db, const Member& who, const NewShift& input);
-Status update(store::Connection& db, const Member& who, const std::string& id, const ShiftFields& change,
-              Scope scope);
+Status update(store::Connection& db, const Member& who, const std::string& id,
+              const ShiftFields& change, Scope scope);
 Status remove(store::Connection& db, const Member& who, const std::string& id, Scope scope,
               const std::optional<std::string>& reason, bool delete_permanently);
 Status publish(store::Connection& db, const Member& who, const std::string& id, Scope scope);
 // Answers the names of required skills the person lacks (the assignment is made anyway).
-Result<std::vector<std::string>> assign(store::Connection& db, const Member& who, const std::string& id,
-                                        const std::string& staff_id, Scope scope);
-Status unassign(store::Connection& db, const Member& who, const std::string& id, const std::string& staff_id,
-                Scope scope);
+Result<std::vector<std::string>> assign(store::Connection& db, const Member& who,
+                                        const std::string& id, const std::string& staff_id,
+                                        Scope scope);
+Status unassign(store::Connection& db, const Member& who, const std::string& id,
+                const std::string& staff_id, Scope scope);
 Status approve(store::Connection& db, const Member& who, const std::vector<std::string>& ids,
                const std::string& approval_type, bool approved);
-Result<store::ShiftRow> set_open_for_pickup(store::Connection& db, const Member& who, const std::string& id,
-                                            bool open);
-Status mark_no_show(store::Connection& db, const Member& who, const std::string& id, const std::string& staff_id,
-                    const std::optional<std::string>& note);
+Result<store::ShiftRow> set_open_for_pickup(store::Connection& db, const Member& who,
+                                            const std::string& id, bool open);
+Status mark_no_show(store::Connection& db, const Member& who, const std::string& id,
+                    const std::string& staff_id, const std::optional<std::string>& note);
 
 // Names of the skills the shift's work requires (its service type and its segments' types).
 std::vector<std::pair<std::string, std::string>> required_skills_of(store::Connection& db,

@@ -10,12 +10,12 @@
 //   - a time that occurs twice at fall-back is the first (earlier) of the two.
 #pragma once
 
+#include <date/date.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <date/date.h>
 
 namespace date {
 class time_zone;

@@ -6,8 +6,9 @@
 namespace rotaly::http {
 
 void register_onboarding_routes(Api& api) {
-  api.get("/api/onboarding/status",
-          [](RequestContext& ctx) { return Reply::json(onboarding::status(ctx.db(), ctx.org_id())); });
+    api.get("/api/onboarding/status", [](RequestContext& ctx) {
+        return Reply::json(onboarding::status(ctx.db(), ctx.org_id()));
+    });
 }
 
 }  // namespace rotaly::http

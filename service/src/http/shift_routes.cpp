@@ -9,8 +9,8 @@
 #include "http/body.hpp"
 #include "http/shift_json.hpp"
 #include "store/shift_store.hpp"
-#include "util/result.hpp"
 #include "util/ids.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 namespace rotaly::http {
@@ -20,262 +20,286 @@ namespace {
 using namespace shift_json;
 
 json shift_list(const std::vector<store::ShiftRow>& rows) {
-  json out = json::array();
-  for (const auto& s : rows) out.push_back(shift_json::shift(s));
-  return out;
+    json out = json::array();
+    for (const auto& s : rows) out.push_back(shift_json::shift(s));
+    return out;
 }
 
-json opt(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
+json opt(const std::optional<std::string>& v) {
+    return v ? json(*v) : json(nullptr);
+}
 
 shifts::ShiftFields fields_of(const Body& body) {
-  shifts::ShiftFields f;
-  f.start = instant(body, "start_at");
-  f.end = instant(body, "end_at");
-  f.client_id = body.opt_text("client_id");
-  f.service_type_id = body.opt_text("service_type_id");
-  f.location_id = body.opt_text("location_id");
-  f.notes = body.opt_text("notes");
-  f.break_minutes = body.opt_integer("break_minutes");
-  f.segments = instant_segments(body);
-  return f;
+    shifts::ShiftFields f;
+    f.start = instant(body, "start_at");
+    f.end = instant(body, "end_at");
+    f.client_id = body.opt_text("client_id");
+    f.service_type_id = body.opt_text("service_type_id");
+    f.location_id = body.opt_text("location_id");
+    f.notes = body.opt_text("notes");
+    f.break_minutes = body.opt_integer("break_minutes");
+    f.segments = instant_segments(body);
+    return f;
 }
 
 void register_reads(Api& api) {
-  api.get("/api/shifts", [](RequestContext& ctx) {
-    auto [from, to] = range(ctx);
-    return Reply::json(shift_list(store::shifts::overlapping(ctx.db(), ctx.org_id(), from, to)));
-  });
+    api.get("/api/shifts", [](RequestContext& ctx) {
+        auto [from, to] = range(ctx);
+        return Reply::json(
+            shift_list(store::shifts::overlapping(ctx.db(), ctx.org_id(), from, to)));
+    });
 
-  api.get("/api/shifts/details", [](RequestContext& ctx) {
-    auto [from, to] = range(ctx);
-    json out = json::array();
-    for (const auto& d : store::shifts::details(ctx.db(), ctx.org_id(), from, to)) {
-      const auto& s = d.shift;
-      out.push_back({{"shift_id", s.id},
-                     {"start_at", s.start_at},
-                     {"end_at", s.end_at},
-                     {"actual_start_at", opt(d.actual_start_at)},
-                     {"actual_end_at", opt(d.actual_end_at)},
-                     {"status", s.status},
-                     {"series_id", opt(s.series_id)},
-                     {"location_id", opt(s.location_id)},
-                     {"location_name", opt(d.location_name)},
-                     {"client_name", opt(d.client_name)},
-                     {"service_type_name", opt(d.service_type_name)},
-                     {"staff_names", opt(d.staff_names)},
-                     {"open_for_pickup", s.open_for_pickup},
-                     {"notes", opt(s.notes)},
-                     {"payroll_approved", s.payroll_approved},
-                     {"billing_approved", s.billing_approved}});
-    }
-    return Reply::json(out);
-  });
+    api.get("/api/shifts/details", [](RequestContext& ctx) {
+        auto [from, to] = range(ctx);
+        json out = json::array();
+        for (const auto& d : store::shifts::details(ctx.db(), ctx.org_id(), from, to)) {
+            const auto& s = d.shift;
+            out.push_back({{"shift_id", s.id},
+                           {"start_at", s.start_at},
+                           {"end_at", s.end_at},
+                           {"actual_start_at", opt(d.actual_start_at)},
+                           {"actual_end_at", opt(d.actual_end_at)},
+                           {"status", s.status},
+                           {"series_id", opt(s.series_id)},
+                           {"location_id", opt(s.location_id)},
+                           {"location_name", opt(d.location_name)},
+                           {"client_name", opt(d.client_name)},
+                           {"service_type_name", opt(d.service_type_name)},
+                           {"staff_names", opt(d.staff_names)},
+                           {"open_for_pickup", s.open_for_pickup},
+                           {"notes", opt(s.notes)},
+                           {"payroll_approved", s.payroll_approved},
+                           {"billing_approved", s.billing_approved}});
+        }
+        return Reply::json(out);
+    });
 
-  api.get("/api/shifts/assignments", [](RequestContext& ctx) {
-    auto [from, to] = range(ctx);
-    json out = json::array();
-    for (const auto& a : store::assignments::in_range(ctx.db(), ctx.org_id(), from, to))
-      out.push_back({{"shift_id", a.shift_id}, {"staff_id", a.staff_id}});
-    return Reply::json(out);
-  });
+    api.get("/api/shifts/assignments", [](RequestContext& ctx) {
+        auto [from, to] = range(ctx);
+        json out = json::array();
+        for (const auto& a : store::assignments::in_range(ctx.db(), ctx.org_id(), from, to))
+            out.push_back({{"shift_id", a.shift_id}, {"staff_id", a.staff_id}});
+        return Reply::json(out);
+    });
 
-  api.get("/api/shifts/segments", [](RequestContext& ctx) {
-    auto [from, to] = range(ctx);
-    json out = json::array();
-    for (const auto& g : store::segments::in_range(ctx.db(), ctx.org_id(), from, to)) out.push_back(segment(g));
-    return Reply::json(out);
-  });
+    api.get("/api/shifts/segments", [](RequestContext& ctx) {
+        auto [from, to] = range(ctx);
+        json out = json::array();
+        for (const auto& g : store::segments::in_range(ctx.db(), ctx.org_id(), from, to))
+            out.push_back(segment(g));
+        return Reply::json(out);
+    });
 
-  api.get("/api/shifts/for-staff/{staffId}", [](RequestContext& ctx) {
-    const auto& staff_id = id_param(ctx, "staffId", "Staff member");
-    auto [from, to] = range(ctx);
-    if (!store::shift_people::staff(ctx.db(), ctx.org_id(), staff_id)) throw Failure(not_found("Staff member not found"));
-    return Reply::json(shift_list(store::shifts::overlapping_for_staff(ctx.db(), ctx.org_id(), staff_id, from, to)));
-  });
+    api.get("/api/shifts/for-staff/{staffId}", [](RequestContext& ctx) {
+        const auto& staff_id = id_param(ctx, "staffId", "Staff member");
+        auto [from, to] = range(ctx);
+        if (!store::shift_people::staff(ctx.db(), ctx.org_id(), staff_id))
+            throw Failure(not_found("Staff member not found"));
+        return Reply::json(shift_list(
+            store::shifts::overlapping_for_staff(ctx.db(), ctx.org_id(), staff_id, from, to)));
+    });
 
-  api.get("/api/shifts/for-client/{clientId}", [](RequestContext& ctx) {
-    const auto& client_id = id_param(ctx, "clientId", "Client");
-    auto [from, to] = range(ctx);
-    if (!store::shift_people::client_exists(ctx.db(), ctx.org_id(), client_id))
-      throw Failure(not_found("Client not found"));
-    return Reply::json(shift_list(store::shifts::overlapping_for_client(ctx.db(), ctx.org_id(), client_id, from, to)));
-  });
+    api.get("/api/shifts/for-client/{clientId}", [](RequestContext& ctx) {
+        const auto& client_id = id_param(ctx, "clientId", "Client");
+        auto [from, to] = range(ctx);
+        if (!store::shift_people::client_exists(ctx.db(), ctx.org_id(), client_id))
+            throw Failure(not_found("Client not found"));
+        return Reply::json(shift_list(
+            store::shifts::overlapping_for_client(ctx.db(), ctx.org_id(), client_id, from, to)));
+    });
 
-  api.get("/api/shifts/{id}", [](RequestContext& ctx) {
-    auto s = store::shifts::find(ctx.db(), ctx.org_id(), id_param(ctx, "id", "Shift"));
-    if (!s) throw Failure(not_found("Shift not found"));
-    return Reply::json(shift_json::shift(*s));
-  });
+    api.get("/api/shifts/{id}", [](RequestContext& ctx) {
+        auto s = store::shifts::find(ctx.db(), ctx.org_id(), id_param(ctx, "id", "Shift"));
+        if (!s) throw Failure(not_found("Shift not found"));
+        return Reply::json(shift_json::shift(*s));
+    });
 
-  api.get("/api/shifts/{id}/assignments", [](RequestContext& ctx) {
-    const auto& id = id_param(ctx, "id", "Shift");
-    if (!store::shifts::find(ctx.db(), ctx.org_id(), id)) throw Failure(not_found("Shift not found"));
-    json out = json::array();
-    for (const auto& a : store::assignments::of_shift(ctx.db(), ctx.org_id(), id))
-      out.push_back({{"id", a.id}, {"staff_id", a.staff_id}, {"staff_name", opt(a.staff_name)}});
-    return Reply::json(out);
-  });
+    api.get("/api/shifts/{id}/assignments", [](RequestContext& ctx) {
+        const auto& id = id_param(ctx, "id", "Shift");
+        if (!store::shifts::find(ctx.db(), ctx.org_id(), id))
+            throw Failure(not_found("Shift not found"));
+        json out = json::array();
+        for (const auto& a : store::assignments::of_shift(ctx.db(), ctx.org_id(), id))
+            out.push_back(
+                {{"id", a.id}, {"staff_id", a.staff_id}, {"staff_name", opt(a.staff_name)}});
+        return Reply::json(out);
+    });
 
-  api.get("/api/shifts/{id}/segments", [](RequestContext& ctx) {
-    const auto& id = id_param(ctx, "id", "Shift");
-    if (!store::shifts::find(ctx.db(), ctx.org_id(), id)) throw Failure(not_found("Shift not found"));
-    json out = json::array();
-    for (const auto& g : store::segments::of_shift(ctx.db(), ctx.org_id(), id)) out.push_back(segment(g));
-    return Reply::json(out);
-  });
+    api.get("/api/shifts/{id}/segments", [](RequestContext& ctx) {
+        const auto& id = id_param(ctx, "id", "Shift");
+        if (!store::shifts::find(ctx.db(), ctx.org_id(), id))
+            throw Failure(not_found("Shift not found"));
+        json out = json::array();
+        for (const auto& g : store::segments::of_shift(ctx.db(), ctx.org_id(), id))
+            out.push_back(segment(g));
+        return Reply::json(out);
+    });
 
-  api.get("/api/shifts/{id}/clock-events", [](RequestContext& ctx) {
-    const auto& id = id_param(ctx, "id", "Shift");
-    if (!store::shifts::find(ctx.db(), ctx.org_id(), id)) throw Failure(not_found("Shift not found"));
-    json out = json::array();
-    for (const auto& c : store::shift_clock::of_shift(ctx.db(), ctx.org_id(), id))
-      out.push_back({{"id", c.id},
-                     {"staff_id", c.staff_id},
-                     {"staff_name", c.staff_name},
-                     {"event_type", c.event_type},
-                     {"occurred_at", c.occurred_at},
-                     {"is_adjusted", c.is_adjusted},
-                     {"original_occurred_at", opt(c.original_occurred_at)},
-                     {"adjusted_by_name", opt(c.adjusted_by_name)}});
-    return Reply::json(out);
-  });
+    api.get("/api/shifts/{id}/clock-events", [](RequestContext& ctx) {
+        const auto& id = id_param(ctx, "id", "Shift");
+        if (!store::shifts::find(ctx.db(), ctx.org_id(), id))
+            throw Failure(not_found("Shift not found"));
+        json out = json::array();
+        for (const auto& c : store::shift_clock::of_shift(ctx.db(), ctx.org_id(), id))
+            out.push_back({{"id", c.id},
+                           {"staff_id", c.staff_id},
+                           {"staff_name", c.staff_name},
+                           {"event_type", c.event_type},
+                           {"occurred_at", c.occurred_at},
+                           {"is_adjusted", c.is_adjusted},
+                           {"original_occurred_at", opt(c.original_occurred_at)},
+                           {"adjusted_by_name", opt(c.adjusted_by_name)}});
+        return Reply::json(out);
+    });
 
-  api.get("/api/shifts/{id}/recommendations", [](RequestContext& ctx) {
-    auto found = recommend::for_shift(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift")).take();
-    json out = json::array();
-    for (const auto& c : found)
-      out.push_back({{"staff_id", c.staff_id},
-                     {"full_name", c.full_name},
-                     {"score", c.score},
-                     {"has_conflict", c.has_conflict},
-                     {"has_pay_rate", c.has_pay_rate},
-                     {"required_skill_count", c.required_skill_count},
-                     {"matching_skill_count", c.matching_skill_count},
-                     {"missing_skills", c.missing_skills},
-                     {"availability_status", c.availability_status},
-                     {"would_exceed_weekly_limit", c.would_exceed_weekly_limit},
-                     {"approaching_overtime", c.approaching_overtime},
-                     {"hours_this_week", c.hours_this_week}});
-    return Reply::json(out);
-  });
+    api.get("/api/shifts/{id}/recommendations", [](RequestContext& ctx) {
+        auto found =
+            recommend::for_shift(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift")).take();
+        json out = json::array();
+        for (const auto& c : found)
+            out.push_back({{"staff_id", c.staff_id},
+                           {"full_name", c.full_name},
+                           {"score", c.score},
+                           {"has_conflict", c.has_conflict},
+                           {"has_pay_rate", c.has_pay_rate},
+                           {"required_skill_count", c.required_skill_count},
+                           {"matching_skill_count", c.matching_skill_count},
+                           {"missing_skills", c.missing_skills},
+                           {"availability_status", c.availability_status},
+                           {"would_exceed_weekly_limit", c.would_exceed_weekly_limit},
+                           {"approaching_overtime", c.approaching_overtime},
+                           {"hours_this_week", c.hours_this_week}});
+        return Reply::json(out);
+    });
 }
 
 void register_changes(Api& api) {
-  api.post("/api/shifts", [](RequestContext& ctx) {
-    require_permission(ctx, "shifts.create");
-    auto body = Body::parse(ctx.req);
-    check_org(body, ctx);
-    shifts::NewShift input;
-    input.fields = fields_of(body);
-    input.publish = body.opt_boolean("publish").value_or(false);
-    input.open_for_pickup = body.opt_boolean("open_for_pickup").value_or(false);
-    auto created = shifts::create(ctx.db(), ctx.auth(), input).take();
-    return Reply::json(shift_json::shift(created), 201);
-  });
+    api.post("/api/shifts", [](RequestContext& ctx) {
+        require_permission(ctx, "shifts.create");
+        auto body = Body::parse(ctx.req);
+        check_org(body, ctx);
+        shifts::NewShift input;
+        input.fields = fields_of(body);
+        input.publish = body.opt_boolean("publish").value_or(false);
+        input.open_for_pickup = body.opt_boolean("open_for_pickup").value_or(false);
+        auto created = shifts::create(ctx.db(), ctx.auth(), input).take();
+        return Reply::json(shift_json::shift(created), 201);
+    });
 
-  api.put("/api/shifts/{id}", [](RequestContext& ctx) {
-    require_permission(ctx, "shifts.edit");
-    auto body = Body::parse(ctx.req);
-    auto change = fields_of(body);
-    auto sc = scope(body.opt_text("scope"));
-    shifts::update(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), change, sc).take();
-    return Reply::none();
-  });
+    api.put("/api/shifts/{id}", [](RequestContext& ctx) {
+        require_permission(ctx, "shifts.edit");
+        auto body = Body::parse(ctx.req);
+        auto change = fields_of(body);
+        auto sc = scope(body.opt_text("scope"));
+        shifts::update(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), change, sc).take();
+        return Reply::none();
+    });
 
-  api.del("/api/shifts/{id}", [](RequestContext& ctx) {
-    require_permission(ctx, "shifts.cancel");
-    auto body = Body::parse(ctx.req);
-    auto mode = body.opt_text("mode").value_or("cancel");
-    if (mode != "cancel" && mode != "delete") throw Failure(invalid("mode must be \"cancel\" or \"delete\""));
-    auto sc = scope(body.opt_text("scope"));
-    auto reason = mode == "delete" ? std::nullopt : body.opt_text("reason");
-    shifts::remove(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), sc, reason, mode == "delete").take();
-    return Reply::none();
-  });
-
-  api.post("/api/shifts/{id}/publish", [](RequestContext& ctx) {
-    require_permission(ctx, "shifts.edit");
-    auto body = Body::parse(ctx.req);
-    shifts::publish(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), scope(body.opt_text("scope"))).take();
-    return Reply::none();
-  });
-
-  api.post("/api/shifts/approve", [](RequestContext& ctx) {
-    require_permission(ctx, "shifts.edit");
-    auto body = Body::parse(ctx.req);
-    auto ids = body.opt_text_list("shift_ids");
-    if (!ids) throw Failure(invalid("shift_ids is required"));
-    shifts::approve(ctx.db(), ctx.auth(), *ids, body.text("approval_type"), body.opt_boolean("approved").value_or(true))
-        .take();
-    return Reply::none();
-  });
-
-  api.post("/api/shifts/export", [](RequestContext& ctx) {
-    auto body = Body::parse(ctx.req);
-    auto ids = body.opt_text_list("shift_ids");
-    if (!ids) throw Failure(invalid("shift_ids is required"));
-    auto text = export_shifts::csv(ctx.db(), ctx.auth(), *ids).take();
-    auto day = zones::format_date(zones::local_date_of(zones::find_zone("UTC"), zones::now()));
-    return Reply::text(std::move(text), "text/csv; charset=utf-8")
-        .header("Content-Disposition", "attachment; filename=\"shifts-export-" + day + ".csv\"");
-  });
-
-  api.post("/api/shifts/copy-week", [](RequestContext& ctx) {
-    require_permission(ctx, "shifts.create");
-    auto body = Body::parse(ctx.req);
-    auto source = zones::parse_date(body.text("source_week_start"));
-    auto target = zones::parse_date(body.text("target_week_start"));
-    if (!source) throw Failure(invalid("source_week_start must be a date YYYY-MM-DD"));
-    if (!target) throw Failure(invalid("target_week_start must be a date YYYY-MM-DD"));
-    copy_week::Request r{*source, *target, body.opt_boolean("copy_assignments").value_or(false)};
-    auto out = copy_week::run(ctx.db(), ctx.auth(), r).take();
-    return Reply::json({{"shifts_created", out.shifts_created},
-                        {"duplicates_skipped", out.duplicates_skipped},
-                        {"assignments_copied", out.assignments_copied},
-                        {"assignments_skipped", out.assignments_skipped}});
-  });
-
-  api.post("/api/shifts/{id}/open-for-pickup", [](RequestContext& ctx) {
-    require_permission(ctx, "shifts.edit");
-    auto body = Body::parse(ctx.req);
-    auto s = shifts::set_open_for_pickup(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), body.boolean("open"))
-                 .take();
-    return Reply::json(shift_json::shift(s));
-  });
-
-  api.post("/api/shifts/{id}/assignments", [](RequestContext& ctx) {
-    require_permission(ctx, "shifts.reassign");
-    auto body = Body::parse(ctx.req);
-    auto staff_id = body.text("staff_id");
-    if (!looks_like_id(staff_id)) throw Failure(not_found("Staff member not found"));
-    auto missing =
-        shifts::assign(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), staff_id, scope(body.opt_text("scope")))
+    api.del("/api/shifts/{id}", [](RequestContext& ctx) {
+        require_permission(ctx, "shifts.cancel");
+        auto body = Body::parse(ctx.req);
+        auto mode = body.opt_text("mode").value_or("cancel");
+        if (mode != "cancel" && mode != "delete")
+            throw Failure(invalid("mode must be \"cancel\" or \"delete\""));
+        auto sc = scope(body.opt_text("scope"));
+        auto reason = mode == "delete" ? std::nullopt : body.opt_text("reason");
+        shifts::remove(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), sc, reason,
+                       mode == "delete")
             .take();
-    return Reply::json({{"missing_skills", missing}});
-  });
+        return Reply::none();
+    });
 
-  api.del("/api/shifts/{id}/assignments/{staffId}", [](RequestContext& ctx) {
-    require_permission(ctx, "shifts.reassign");
-    shifts::unassign(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), id_param(ctx, "staffId", "Staff member"),
-                     scope(ctx.query("scope")))
-        .take();
-    return Reply::none();
-  });
+    api.post("/api/shifts/{id}/publish", [](RequestContext& ctx) {
+        require_permission(ctx, "shifts.edit");
+        auto body = Body::parse(ctx.req);
+        shifts::publish(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
+                        scope(body.opt_text("scope")))
+            .take();
+        return Reply::none();
+    });
 
-  api.post("/api/shifts/{id}/no-show", [](RequestContext& ctx) {
-    require_permission(ctx, "shifts.edit");
-    auto body = Body::parse(ctx.req);
-    auto staff_id = body.text("staff_id");
-    shifts::mark_no_show(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), staff_id, body.opt_text("note")).take();
-    return Reply::none();
-  });
+    api.post("/api/shifts/approve", [](RequestContext& ctx) {
+        require_permission(ctx, "shifts.edit");
+        auto body = Body::parse(ctx.req);
+        auto ids = body.opt_text_list("shift_ids");
+        if (!ids) throw Failure(invalid("shift_ids is required"));
+        shifts::approve(ctx.db(), ctx.auth(), *ids, body.text("approval_type"),
+                        body.opt_boolean("approved").value_or(true))
+            .take();
+        return Reply::none();
+    });
+
+    api.post("/api/shifts/export", [](RequestContext& ctx) {
+        auto body = Body::parse(ctx.req);
+        auto ids = body.opt_text_list("shift_ids");
+        if (!ids) throw Failure(invalid("shift_ids is required"));
+        auto text = export_shifts::csv(ctx.db(), ctx.auth(), *ids).take();
+        auto day = zones::format_date(zones::local_date_of(zones::find_zone("UTC"), zones::now()));
+        return Reply::text(std::move(text), "text/csv; charset=utf-8")
+            .header("Content-Disposition",
+                    "attachment; filename=\"shifts-export-" + day + ".csv\"");
+    });
+
+    api.post("/api/shifts/copy-week", [](RequestContext& ctx) {
+        require_permission(ctx, "shifts.create");
+        auto body = Body::parse(ctx.req);
+        auto source = zones::parse_date(body.text("source_week_start"));
+        auto target = zones::parse_date(body.text("target_week_start"));
+        if (!source) throw Failure(invalid("source_week_start must be a date YYYY-MM-DD"));
+        if (!target) throw Failure(invalid("target_week_start must be a date YYYY-MM-DD"));
+        copy_week::Request r{*source, *target,
+                             body.opt_boolean("copy_assignments").value_or(false)};
+        auto out = copy_week::run(ctx.db(), ctx.auth(), r).take();
+        return Reply::json({{"shifts_created", out.shifts_created},
+                            {"duplicates_skipped", out.duplicates_skipped},
+                            {"assignments_copied", out.assignments_copied},
+                            {"assignments_skipped", out.assignments_skipped}});
+    });
+
+    api.post("/api/shifts/{id}/open-for-pickup", [](RequestContext& ctx) {
+        require_permission(ctx, "shifts.edit");
+        auto body = Body::parse(ctx.req);
+        auto s = shifts::set_open_for_pickup(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
+                                             body.boolean("open"))
+                     .take();
+        return Reply::json(shift_json::shift(s));
+    });
+
+    api.post("/api/shifts/{id}/assignments", [](RequestContext& ctx) {
+        require_permission(ctx, "shifts.reassign");
+        auto body = Body::parse(ctx.req);
+        auto staff_id = body.text("staff_id");
+        if (!looks_like_id(staff_id)) throw Failure(not_found("Staff member not found"));
+        auto missing = shifts::assign(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), staff_id,
+                                      scope(body.opt_text("scope")))
+                           .take();
+        return Reply::json({{"missing_skills", missing}});
+    });
+
+    api.del("/api/shifts/{id}/assignments/{staffId}", [](RequestContext& ctx) {
+        require_permission(ctx, "shifts.reassign");
+        shifts::unassign(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
+                         id_param(ctx, "staffId", "Staff member"), scope(ctx.query("scope")))
+            .take();
+        return Reply::none();
+    });
+
+    api.post("/api/shifts/{id}/no-show", [](RequestContext& ctx) {
+        require_permission(ctx, "shifts.edit");
+        auto body = Body::parse(ctx.req);
+        auto staff_id = body.text("staff_id");
+        shifts::mark_no_show(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), staff_id,
+                             body.opt_text("note"))
+            .take();
+        return Reply::none();
+    });
 }
 
 }  // namespace
 
 void register_shift_routes(Api& api) {
-  register_reads(api);
-  register_changes(api);
+    register_reads(api);
+    register_changes(api);
 }
 
 }  // namespace rotaly::http

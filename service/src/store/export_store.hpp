@@ -14,10 +14,10 @@ std::map<std::string, std::string> client_names(Connection& db, const std::strin
 std::map<std::string, std::string> service_type_names(Connection& db, const std::string& org_id);
 
 struct BillingRateRow {
-  std::string service_type_id;
-  std::string client_id;  // empty for the default rate
-  double rate = 0;
-  std::string effective_date;
+    std::string service_type_id;
+    std::string client_id;  // empty for the default rate
+    double rate = 0;
+    std::string effective_date;
 };
 std::vector<BillingRateRow> billing_rates(Connection& db, const std::string& org_id);
 

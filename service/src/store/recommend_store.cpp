@@ -5,54 +5,61 @@
 
 namespace rotaly::store::recommend_facts {
 
-std::map<std::string, std::set<std::string>> skills_by_staff(Connection& db, const std::string& org_id) {
-  auto st = db.prepare("SELECT staff_id, skill_id FROM staff_skills WHERE org_id = ?1");
-  st.bind_all(org_id);
-  std::map<std::string, std::set<std::string>> out;
-  while (st.step()) out[st.text(0)].insert(st.text(1));
-  return out;
+std::map<std::string, std::set<std::string>> skills_by_staff(Connection& db,
+                                                             const std::string& org_id) {
+    auto st = db.prepare("SELECT staff_id, skill_id FROM staff_skills WHERE org_id = ?1");
+    st.bind_all(org_id);
+    std::map<std::string, std::set<std::string>> out;
+    while (st.step()) out[st.text(0)].insert(st.text(1));
+    return out;
 }
 
 std::vector<PayRateRow> pay_rates(Connection& db, const std::string& org_id) {
-  auto st = db.prepare("SELECT staff_id, skill_id, rate, effective_date FROM pay_rates WHERE org_id = ?1");
-  st.bind_all(org_id);
-  std::vector<PayRateRow> out;
-  while (st.step()) out.push_back({st.text(0), st.text(1), st.real(2), st.text(3)});
-  return out;
+    auto st = db.prepare(
+        "SELECT staff_id, skill_id, rate, effective_date FROM pay_rates WHERE org_id = ?1");
+    st.bind_all(org_id);
+    std::vector<PayRateRow> out;
+    while (st.step()) out.push_back({st.text(0), st.text(1), st.real(2), st.text(3)});
+    return out;
 }
 
 std::vector<WindowRow> availability(Connection& db, const std::string& org_id) {
-  auto st = db.prepare(
-      "SELECT staff_id, day_of_week, start_time, end_time FROM availability_windows WHERE org_id = ?1 "
-      "ORDER BY staff_id, day_of_week, start_time");
-  st.bind_all(org_id);
-  std::vector<WindowRow> out;
-  while (st.step()) out.push_back({st.text(0), static_cast<int>(st.integer(1)), st.text(2), st.text(3)});
-  return out;
+    auto st = db.prepare(
+        "SELECT staff_id, day_of_week, start_time, end_time FROM availability_windows WHERE org_id "
+        "= ?1 "
+        "ORDER BY staff_id, day_of_week, start_time");
+    st.bind_all(org_id);
+    std::vector<WindowRow> out;
+    while (st.step())
+        out.push_back({st.text(0), static_cast<int>(st.integer(1)), st.text(2), st.text(3)});
+    return out;
 }
 
 std::vector<BookedRow> booked(Connection& db, const std::string& org_id, const std::string& from,
                               const std::string& to) {
-  auto earliest = parse_instant(from);
-  auto lookback = earliest ? format_instant(*earliest - std::chrono::hours{kMaxShiftHours}) : from;
-  auto st = db.prepare(
-      "SELECT a.staff_id, s.id, s.start_at, s.end_at FROM shift_assignments a JOIN shifts s ON s.id = a.shift_id "
-      "WHERE s.org_id = ?1 AND a.org_id = ?1 AND s.status <> 'cancelled' "
-      "AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2");
-  st.bind_all(org_id, from, to, lookback);
-  std::vector<BookedRow> out;
-  while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3)});
-  return out;
+    auto earliest = parse_instant(from);
+    auto lookback =
+        earliest ? format_instant(*earliest - std::chrono::hours{kMaxShiftHours}) : from;
+    auto st = db.prepare(
+        "SELECT a.staff_id, s.id, s.start_at, s.end_at FROM shift_assignments a JOIN shifts s ON "
+        "s.id = a.shift_id "
+        "WHERE s.org_id = ?1 AND a.org_id = ?1 AND s.status <> 'cancelled' "
+        "AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2");
+    st.bind_all(org_id, from, to, lookback);
+    std::vector<BookedRow> out;
+    while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3)});
+    return out;
 }
 
-std::set<std::string> on_time_off(Connection& db, const std::string& org_id, const std::string& day) {
-  auto st = db.prepare(
-      "SELECT staff_id FROM time_off_requests WHERE org_id = ?1 AND status = 'approved' "
-      "AND start_date <= ?2 AND end_date >= ?2");
-  st.bind_all(org_id, day);
-  std::set<std::string> out;
-  while (st.step()) out.insert(st.text(0));
-  return out;
+std::set<std::string> on_time_off(Connection& db, const std::string& org_id,
+                                  const std::string& day) {
+    auto st = db.prepare(
+        "SELECT staff_id FROM time_off_requests WHERE org_id = ?1 AND status = 'approved' "
+        "AND start_date <= ?2 AND end_date >= ?2");
+    st.bind_all(org_id, day);
+    std::set<std::string> out;
+    while (st.step()) out.insert(st.text(0));
+    return out;
 }
 
 }  // namespace rotaly::store::recommend_facts

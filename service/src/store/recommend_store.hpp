@@ -12,32 +12,34 @@
 namespace rotaly::store::recommend_facts {
 
 struct PayRateRow {
-  std::string staff_id;
-  std::string skill_id;
-  double rate = 0;
-  std::string effective_date;
+    std::string staff_id;
+    std::string skill_id;
+    double rate = 0;
+    std::string effective_date;
 };
 
 struct WindowRow {
-  std::string staff_id;
-  int day_of_week = 0;
-  std::string start_time;
-  std::string end_time;
+    std::string staff_id;
+    int day_of_week = 0;
+    std::string start_time;
+    std::string end_time;
 };
 
 struct BookedRow {
-  std::string staff_id;
-  std::string shift_id;
-  std::string start_at;
-  std::string end_at;
+    std::string staff_id;
+    std::string shift_id;
+    std::string start_at;
+    std::string end_at;
 };
 
-std::map<std::string, std::set<std::string>> skills_by_staff(Connection& db, const std::string& org_id);
+std::map<std::string, std::set<std::string>> skills_by_staff(Connection& db,
+                                                             const std::string& org_id);
 std::vector<PayRateRow> pay_rates(Connection& db, const std::string& org_id);
 std::vector<WindowRow> availability(Connection& db, const std::string& org_id);
 // Non-cancelled assigned shifts overlapping [from, to).
 std::vector<BookedRow> booked(Connection& db, const std::string& org_id, const std::string& from,
                               const std::string& to);
-std::set<std::string> on_time_off(Connection& db, const std::string& org_id, const std::string& day);
+std::set<std::string> on_time_off(Connection& db, const std::string& org_id,
+                                  const std::string& day);
 
 }  // namespace rotaly::store::recommend_facts

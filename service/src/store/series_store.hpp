@@ -11,37 +11,37 @@
 namespace rotaly::store {
 
 struct SeriesRow {
-  std::string id;
-  std::string org_id;
-  std::string rrule;
-  std::string anchor_date;
-  std::string start_time;
-  std::string end_time;
-  std::int64_t day_offset = 0;
-  std::int64_t min_staff = 1;
-  std::optional<std::string> client_id;
-  std::optional<std::string> service_type_id;
-  std::optional<std::string> location_id;
-  std::optional<std::string> notes;
-  std::optional<std::int64_t> break_minutes;
-  bool publish = false;
-  std::string segments = "[]";  // JSON list of {service_type_id,start_time,end_time}
-  std::optional<std::string> generated_through;
-  std::optional<std::string> created_by;
-  std::string created_at;
-  std::string updated_at;
+    std::string id;
+    std::string org_id;
+    std::string rrule;
+    std::string anchor_date;
+    std::string start_time;
+    std::string end_time;
+    std::int64_t day_offset = 0;
+    std::int64_t min_staff = 1;
+    std::optional<std::string> client_id;
+    std::optional<std::string> service_type_id;
+    std::optional<std::string> location_id;
+    std::optional<std::string> notes;
+    std::optional<std::int64_t> break_minutes;
+    bool publish = false;
+    std::string segments = "[]";  // JSON list of {service_type_id,start_time,end_time}
+    std::optional<std::string> generated_through;
+    std::optional<std::string> created_by;
+    std::string created_at;
+    std::string updated_at;
 };
 
 struct JobRow {
-  std::string id;
-  std::string org_id;
-  std::string kind;
-  std::string status;
-  std::optional<std::string> subject_id;
-  std::optional<std::string> error;
-  std::optional<std::string> created_by;
-  std::string created_at;
-  std::optional<std::string> finished_at;
+    std::string id;
+    std::string org_id;
+    std::string kind;
+    std::string status;
+    std::optional<std::string> subject_id;
+    std::optional<std::string> error;
+    std::optional<std::string> created_by;
+    std::string created_at;
+    std::optional<std::string> finished_at;
 };
 
 namespace series {
@@ -56,7 +56,8 @@ std::vector<SeriesRow> needing_top_up(Connection& db, const std::string& through
 namespace jobs {
 void insert(Connection& db, const JobRow& j);
 std::optional<JobRow> find(Connection& db, const std::string& org_id, const std::string& id);
-void finish(Connection& db, const std::string& id, const std::string& status, const std::optional<std::string>& error);
+void finish(Connection& db, const std::string& id, const std::string& status,
+            const std::optional<std::string>& error);
 // Jobs left "running" by a previous process; they are resumed at start.
 std::vector<JobRow> running(Connection& db);
 }  // namespace jobs

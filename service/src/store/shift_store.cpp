@@ -9,48 +9,49 @@ namespace {
 
 constexpr const char* kShiftColumns =
     "s.id, s.org_id, s.series_id, s.occurrence_date, s.start_at, s.end_at, s.status, s.client_id, "
-    "s.service_type_id, s.location_id, s.notes, s.break_minutes, s.open_for_pickup, s.cancellation_reason, "
+    "s.service_type_id, s.location_id, s.notes, s.break_minutes, s.open_for_pickup, "
+    "s.cancellation_reason, "
     "s.payroll_approved, s.billing_approved, s.created_at, s.updated_at";
 constexpr int kShiftColumnCount = 18;
 
 ShiftRow read_shift(Statement& st) {
-  ShiftRow r;
-  r.id = st.text(0);
-  r.org_id = st.text(1);
-  r.series_id = st.opt_text(2);
-  r.occurrence_date = st.opt_text(3);
-  r.start_at = st.text(4);
-  r.end_at = st.text(5);
-  r.status = st.text(6);
-  r.client_id = st.opt_text(7);
-  r.service_type_id = st.opt_text(8);
-  r.location_id = st.opt_text(9);
-  r.notes = st.opt_text(10);
-  r.break_minutes = st.opt_integer(11);
-  r.open_for_pickup = st.boolean(12);
-  r.cancellation_reason = st.opt_text(13);
-  r.payroll_approved = st.boolean(14);
-  r.billing_approved = st.boolean(15);
-  r.created_at = st.text(16);
-  r.updated_at = st.text(17);
-  return r;
+    ShiftRow r;
+    r.id = st.text(0);
+    r.org_id = st.text(1);
+    r.series_id = st.opt_text(2);
+    r.occurrence_date = st.opt_text(3);
+    r.start_at = st.text(4);
+    r.end_at = st.text(5);
+    r.status = st.text(6);
+    r.client_id = st.opt_text(7);
+    r.service_type_id = st.opt_text(8);
+    r.location_id = st.opt_text(9);
+    r.notes = st.opt_text(10);
+    r.break_minutes = st.opt_integer(11);
+    r.open_for_pickup = st.boolean(12);
+    r.cancellation_reason = st.opt_text(13);
+    r.payroll_approved = st.boolean(14);
+    r.billing_approved = st.boolean(15);
+    r.created_at = st.text(16);
+    r.updated_at = st.text(17);
+    return r;
 }
 
 std::vector<ShiftRow> read_all(Statement& st) {
-  std::vector<ShiftRow> out;
-  while (st.step()) out.push_back(read_shift(st));
-  return out;
+    std::vector<ShiftRow> out;
+    while (st.step()) out.push_back(read_shift(st));
+    return out;
 }
 
 // The earliest start a shift overlapping `from` can have; bounds range scans by the index.
 std::string lookback(const std::string& from) {
-  auto t = parse_instant(from);
-  if (!t) return from;
-  return format_instant(*t - std::chrono::hours{kMaxShiftHours});
+    auto t = parse_instant(from);
+    if (!t) return from;
+    return format_instant(*t - std::chrono::hours{kMaxShiftHours});
 }
 
 std::string select_shifts(const std::string& rest) {
-  return std::string("SELECT ") + kShiftColumns + " FROM shifts s " + rest;
+    return std::string("SELECT ") + kShiftColumns + " FROM shifts s " + rest;
 }
 
 }  // namespace
@@ -58,377 +59,421 @@ std::string select_shifts(const std::string& rest) {
 namespace shifts {
 
 void insert(Connection& db, const ShiftRow& s) {
-  db.prepare(
-        "INSERT INTO shifts (id, org_id, series_id, occurrence_date, start_at, end_at, status, client_id, "
-        "service_type_id, location_id, notes, break_minutes, open_for_pickup, cancellation_reason, "
-        "payroll_approved, billing_approved, created_at, updated_at) "
-        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18)")
-      .bind_all(s.id, s.org_id, s.series_id, s.occurrence_date, s.start_at, s.end_at, s.status, s.client_id,
-                s.service_type_id, s.location_id, s.notes, s.break_minutes, s.open_for_pickup,
-                s.cancellation_reason, s.payroll_approved, s.billing_approved, s.created_at, s.updated_at)
-      .run();
+    db.prepare(
+          "INSERT INTO shifts (id, org_id, series_id, occurrence_date, start_at, end_at, status, "
+          "client_id, "
+          "service_type_id, location_id, notes, break_minutes, open_for_pickup, "
+          "cancellation_reason, "
+          "payroll_approved, billing_approved, created_at, updated_at) "
+          "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18)")
+        .bind_all(s.id, s.org_id, s.series_id, s.occurrence_date, s.start_at, s.end_at, s.status,
+                  s.client_id, s.service_type_id, s.location_id, s.notes, s.break_minutes,
+                  s.open_for_pickup, s.cancellation_reason, s.payroll_approved, s.billing_approved,
+                  s.created_at, s.updated_at)
+        .run();
 }
 
 std::optional<ShiftRow> find(Connection& db, const std::string& org_id, const std::string& id) {
-  auto st = db.prepare(select_shifts("WHERE s.org_id = ?1 AND s.id = ?2"));
-  st.bind_all(org_id, id);
-  if (!st.step()) return std::nullopt;
-  return read_shift(st);
+    auto st = db.prepare(select_shifts("WHERE s.org_id = ?1 AND s.id = ?2"));
+    st.bind_all(org_id, id);
+    if (!st.step()) return std::nullopt;
+    return read_shift(st);
 }
 
-std::vector<ShiftRow> overlapping(Connection& db, const std::string& org_id, const std::string& from,
-                                  const std::string& to) {
-  auto st = db.prepare(select_shifts(
-      "WHERE s.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2 ORDER BY s.start_at, s.id"));
-  st.bind_all(org_id, from, to, lookback(from));
-  return read_all(st);
+std::vector<ShiftRow> overlapping(Connection& db, const std::string& org_id,
+                                  const std::string& from, const std::string& to) {
+    auto st =
+        db.prepare(select_shifts("WHERE s.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
+                                 "s.end_at > ?2 ORDER BY s.start_at, s.id"));
+    st.bind_all(org_id, from, to, lookback(from));
+    return read_all(st);
 }
 
-std::vector<ShiftRow> overlapping_for_staff(Connection& db, const std::string& org_id, const std::string& staff_id,
-                                            const std::string& from, const std::string& to) {
-  auto st = db.prepare(select_shifts(
-      "JOIN shift_assignments a ON a.shift_id = s.id AND a.org_id = s.org_id "
-      "WHERE s.org_id = ?1 AND a.staff_id = ?5 AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2 "
-      "ORDER BY s.start_at, s.id"));
-  st.bind_all(org_id, from, to, lookback(from), staff_id);
-  return read_all(st);
+std::vector<ShiftRow> overlapping_for_staff(Connection& db, const std::string& org_id,
+                                            const std::string& staff_id, const std::string& from,
+                                            const std::string& to) {
+    auto st = db.prepare(
+        select_shifts("JOIN shift_assignments a ON a.shift_id = s.id AND a.org_id = s.org_id "
+                      "WHERE s.org_id = ?1 AND a.staff_id = ?5 AND s.start_at >= ?4 AND s.start_at "
+                      "< ?3 AND s.end_at > ?2 "
+                      "ORDER BY s.start_at, s.id"));
+    st.bind_all(org_id, from, to, lookback(from), staff_id);
+    return read_all(st);
 }
 
 std::vector<ShiftRow> overlapping_for_client(Connection& db, const std::string& org_id,
                                              const std::string& client_id, const std::string& from,
                                              const std::string& to) {
-  auto st = db.prepare(select_shifts(
-      "WHERE s.org_id = ?1 AND s.client_id = ?5 AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2 "
-      "ORDER BY s.start_at, s.id"));
-  st.bind_all(org_id, from, to, lookback(from), client_id);
-  return read_all(st);
+    auto st =
+        db.prepare(select_shifts("WHERE s.org_id = ?1 AND s.client_id = ?5 AND s.start_at >= ?4 "
+                                 "AND s.start_at < ?3 AND s.end_at > ?2 "
+                                 "ORDER BY s.start_at, s.id"));
+    st.bind_all(org_id, from, to, lookback(from), client_id);
+    return read_all(st);
 }
 
-std::vector<ShiftRow> starting_between(Connection& db, const std::string& org_id, const std::string& from,
-                                       const std::string& to) {
-  auto st = db.prepare(select_shifts("WHERE s.org_id = ?1 AND s.start_at >= ?2 AND s.start_at < ?3 ORDER BY s.start_at, s.id"));
-  st.bind_all(org_id, from, to);
-  return read_all(st);
+std::vector<ShiftRow> starting_between(Connection& db, const std::string& org_id,
+                                       const std::string& from, const std::string& to) {
+    auto st = db.prepare(select_shifts(
+        "WHERE s.org_id = ?1 AND s.start_at >= ?2 AND s.start_at < ?3 ORDER BY s.start_at, s.id"));
+    st.bind_all(org_id, from, to);
+    return read_all(st);
 }
 
-std::vector<ShiftRow> of_series(Connection& db, const std::string& org_id, const std::string& series_id) {
-  auto st = db.prepare(select_shifts("WHERE s.org_id = ?1 AND s.series_id = ?2 ORDER BY s.start_at, s.id"));
-  st.bind_all(org_id, series_id);
-  return read_all(st);
+std::vector<ShiftRow> of_series(Connection& db, const std::string& org_id,
+                                const std::string& series_id) {
+    auto st = db.prepare(
+        select_shifts("WHERE s.org_id = ?1 AND s.series_id = ?2 ORDER BY s.start_at, s.id"));
+    st.bind_all(org_id, series_id);
+    return read_all(st);
 }
 
-std::vector<ShiftRow> by_ids(Connection& db, const std::string& org_id, const std::vector<std::string>& ids) {
-  std::vector<ShiftRow> out;
-  for (const auto& id : ids) {
-    if (auto s = find(db, org_id, id)) out.push_back(std::move(*s));
-  }
-  return out;
+std::vector<ShiftRow> by_ids(Connection& db, const std::string& org_id,
+                             const std::vector<std::string>& ids) {
+    std::vector<ShiftRow> out;
+    for (const auto& id : ids) {
+        if (auto s = find(db, org_id, id)) out.push_back(std::move(*s));
+    }
+    return out;
 }
 
 std::vector<DetailRow> details(Connection& db, const std::string& org_id, const std::string& from,
                                const std::string& to) {
-  auto st = db.prepare(std::string("SELECT ") + kShiftColumns +
-                       ", (SELECT MIN(c.occurred_at) FROM clock_events c WHERE c.shift_id = s.id "
-                       "   AND c.event_type = 'clock_in'), "
-                       "(SELECT MAX(c.occurred_at) FROM clock_events c WHERE c.shift_id = s.id "
-                       "   AND c.event_type NOT IN ('clock_in', 'break_start', 'break_end')), "
-                       "l.name, c.full_name, t.name, "
-                       "(SELECT GROUP_CONCAT(n, ', ') FROM (SELECT st.full_name AS n FROM shift_assignments a "
-                       "   JOIN staff st ON st.id = a.staff_id WHERE a.shift_id = s.id ORDER BY st.full_name)) "
-                       "FROM shifts s LEFT JOIN locations l ON l.id = s.location_id AND l.org_id = s.org_id "
-                       "LEFT JOIN clients c ON c.id = s.client_id AND c.org_id = s.org_id "
-                       "LEFT JOIN service_types t ON t.id = s.service_type_id AND t.org_id = s.org_id "
-                       "WHERE s.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2 "
-                       "ORDER BY s.start_at, s.id");
-  st.bind_all(org_id, from, to, lookback(from));
-  std::vector<DetailRow> out;
-  while (st.step()) {
-    DetailRow d;
-    d.shift = read_shift(st);
-    int c = kShiftColumnCount;
-    d.actual_start_at = st.opt_text(c);
-    d.actual_end_at = st.opt_text(c + 1);
-    d.location_name = st.opt_text(c + 2);
-    d.client_name = st.opt_text(c + 3);
-    d.service_type_name = st.opt_text(c + 4);
-    d.staff_names = st.opt_text(c + 5);
-    out.push_back(std::move(d));
-  }
-  return out;
+    auto st = db.prepare(
+        std::string("SELECT ") + kShiftColumns +
+        ", (SELECT MIN(c.occurred_at) FROM clock_events c WHERE c.shift_id = s.id "
+        "   AND c.event_type = 'clock_in'), "
+        "(SELECT MAX(c.occurred_at) FROM clock_events c WHERE c.shift_id = s.id "
+        "   AND c.event_type NOT IN ('clock_in', 'break_start', 'break_end')), "
+        "l.name, c.full_name, t.name, "
+        "(SELECT GROUP_CONCAT(n, ', ') FROM (SELECT st.full_name AS n FROM shift_assignments a "
+        "   JOIN staff st ON st.id = a.staff_id WHERE a.shift_id = s.id ORDER BY st.full_name)) "
+        "FROM shifts s LEFT JOIN locations l ON l.id = s.location_id AND l.org_id = s.org_id "
+        "LEFT JOIN clients c ON c.id = s.client_id AND c.org_id = s.org_id "
+        "LEFT JOIN service_types t ON t.id = s.service_type_id AND t.org_id = s.org_id "
+        "WHERE s.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2 "
+        "ORDER BY s.start_at, s.id");
+    st.bind_all(org_id, from, to, lookback(from));
+    std::vector<DetailRow> out;
+    while (st.step()) {
+        DetailRow d;
+        d.shift = read_shift(st);
+        int c = kShiftColumnCount;
+        d.actual_start_at = st.opt_text(c);
+        d.actual_end_at = st.opt_text(c + 1);
+        d.location_name = st.opt_text(c + 2);
+        d.client_name = st.opt_text(c + 3);
+        d.service_type_name = st.opt_text(c + 4);
+        d.staff_names = st.opt_text(c + 5);
+        out.push_back(std::move(d));
+    }
+    return out;
 }
 
 void update(Connection& db, const ShiftRow& s) {
-  db.prepare(
-        "UPDATE shifts SET start_at = ?3, end_at = ?4, status = ?5, client_id = ?6, service_type_id = ?7, "
-        "location_id = ?8, notes = ?9, break_minutes = ?10, open_for_pickup = ?11, cancellation_reason = ?12, "
-        "updated_at = ?13 WHERE org_id = ?1 AND id = ?2")
-      .bind_all(s.org_id, s.id, s.start_at, s.end_at, s.status, s.client_id, s.service_type_id, s.location_id,
-                s.notes, s.break_minutes, s.open_for_pickup, s.cancellation_reason, now_iso())
-      .run();
+    db.prepare(
+          "UPDATE shifts SET start_at = ?3, end_at = ?4, status = ?5, client_id = ?6, "
+          "service_type_id = ?7, "
+          "location_id = ?8, notes = ?9, break_minutes = ?10, open_for_pickup = ?11, "
+          "cancellation_reason = ?12, "
+          "updated_at = ?13 WHERE org_id = ?1 AND id = ?2")
+        .bind_all(s.org_id, s.id, s.start_at, s.end_at, s.status, s.client_id, s.service_type_id,
+                  s.location_id, s.notes, s.break_minutes, s.open_for_pickup, s.cancellation_reason,
+                  now_iso())
+        .run();
 }
 
 void remove(Connection& db, const std::string& org_id, const std::string& id) {
-  db.prepare("DELETE FROM shifts WHERE org_id = ?1 AND id = ?2").bind_all(org_id, id).run();
+    db.prepare("DELETE FROM shifts WHERE org_id = ?1 AND id = ?2").bind_all(org_id, id).run();
 }
 
 bool has_clock_events(Connection& db, const std::string& org_id, const std::string& id) {
-  auto st = db.prepare("SELECT 1 FROM clock_events WHERE org_id = ?1 AND shift_id = ?2 LIMIT 1");
-  st.bind_all(org_id, id);
-  return st.step();
+    auto st = db.prepare("SELECT 1 FROM clock_events WHERE org_id = ?1 AND shift_id = ?2 LIMIT 1");
+    st.bind_all(org_id, id);
+    return st.step();
 }
 
-void set_approval(Connection& db, const std::string& org_id, const std::string& id, const std::string& type,
-                  bool approved, const std::string& user_id) {
-  // Two fixed statements rather than a column name taken from input.
-  const char* sql = type == "payroll"
-                        ? "UPDATE shifts SET payroll_approved = ?3, payroll_approved_by = ?4, updated_at = ?5 "
-                          "WHERE org_id = ?1 AND id = ?2"
-                        : "UPDATE shifts SET billing_approved = ?3, billing_approved_by = ?4, updated_at = ?5 "
-                          "WHERE org_id = ?1 AND id = ?2";
-  db.prepare(sql)
-      .bind_all(org_id, id, approved, approved ? std::optional<std::string>(user_id) : std::nullopt, now_iso())
-      .run();
+void set_approval(Connection& db, const std::string& org_id, const std::string& id,
+                  const std::string& type, bool approved, const std::string& user_id) {
+    // Two fixed statements rather than a column name taken from input.
+    const char* sql =
+        type == "payroll"
+            ? "UPDATE shifts SET payroll_approved = ?3, payroll_approved_by = ?4, updated_at = ?5 "
+              "WHERE org_id = ?1 AND id = ?2"
+            : "UPDATE shifts SET billing_approved = ?3, billing_approved_by = ?4, updated_at = ?5 "
+              "WHERE org_id = ?1 AND id = ?2";
+    db.prepare(sql)
+        .bind_all(org_id, id, approved,
+                  approved ? std::optional<std::string>(user_id) : std::nullopt, now_iso())
+        .run();
 }
 
 bool any(Connection& db, const std::string& org_id) {
-  auto st = db.prepare("SELECT 1 FROM shifts WHERE org_id = ?1 LIMIT 1");
-  st.bind_all(org_id);
-  return st.step();
+    auto st = db.prepare("SELECT 1 FROM shifts WHERE org_id = ?1 LIMIT 1");
+    st.bind_all(org_id);
+    return st.step();
 }
 
-std::vector<ShiftRow> published_ended_between(Connection& db, const std::string& org_id, const std::string& from,
-                                              const std::string& to) {
-  auto st = db.prepare(select_shifts(
-      "WHERE s.status = 'published' AND s.end_at >= ?2 AND s.end_at <= ?3 AND s.org_id = ?1 ORDER BY s.end_at, s.id"));
-  st.bind_all(org_id, from, to);
-  return read_all(st);
+std::vector<ShiftRow> published_ended_between(Connection& db, const std::string& org_id,
+                                              const std::string& from, const std::string& to) {
+    auto st =
+        db.prepare(select_shifts("WHERE s.status = 'published' AND s.end_at >= ?2 AND s.end_at <= "
+                                 "?3 AND s.org_id = ?1 ORDER BY s.end_at, s.id"));
+    st.bind_all(org_id, from, to);
+    return read_all(st);
 }
 
 }  // namespace shifts
 
 namespace assignments {
 
-std::vector<AssignmentRow> of_shift(Connection& db, const std::string& org_id, const std::string& shift_id) {
-  auto st = db.prepare(
-      "SELECT a.id, a.shift_id, a.staff_id, st.full_name FROM shift_assignments a "
-      "LEFT JOIN staff st ON st.id = a.staff_id AND st.org_id = a.org_id "
-      "WHERE a.org_id = ?1 AND a.shift_id = ?2 ORDER BY a.created_at, a.id");
-  st.bind_all(org_id, shift_id);
-  std::vector<AssignmentRow> out;
-  while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.opt_text(3)});
-  return out;
+std::vector<AssignmentRow> of_shift(Connection& db, const std::string& org_id,
+                                    const std::string& shift_id) {
+    auto st = db.prepare(
+        "SELECT a.id, a.shift_id, a.staff_id, st.full_name FROM shift_assignments a "
+        "LEFT JOIN staff st ON st.id = a.staff_id AND st.org_id = a.org_id "
+        "WHERE a.org_id = ?1 AND a.shift_id = ?2 ORDER BY a.created_at, a.id");
+    st.bind_all(org_id, shift_id);
+    std::vector<AssignmentRow> out;
+    while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.opt_text(3)});
+    return out;
 }
 
-std::vector<AssignmentRow> in_range(Connection& db, const std::string& org_id, const std::string& from,
-                                    const std::string& to) {
-  auto st = db.prepare(
-      "SELECT a.id, a.shift_id, a.staff_id FROM shift_assignments a JOIN shifts s ON s.id = a.shift_id "
-      "WHERE s.org_id = ?1 AND a.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2 "
-      "ORDER BY s.start_at, a.shift_id, a.created_at");
-  st.bind_all(org_id, from, to, lookback(from));
-  std::vector<AssignmentRow> out;
-  while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), std::nullopt});
-  return out;
+std::vector<AssignmentRow> in_range(Connection& db, const std::string& org_id,
+                                    const std::string& from, const std::string& to) {
+    auto st = db.prepare(
+        "SELECT a.id, a.shift_id, a.staff_id FROM shift_assignments a JOIN shifts s ON s.id = "
+        "a.shift_id "
+        "WHERE s.org_id = ?1 AND a.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
+        "s.end_at > ?2 "
+        "ORDER BY s.start_at, a.shift_id, a.created_at");
+    st.bind_all(org_id, from, to, lookback(from));
+    std::vector<AssignmentRow> out;
+    while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), std::nullopt});
+    return out;
 }
 
-bool add(Connection& db, const std::string& org_id, const std::string& shift_id, const std::string& staff_id) {
-  db.prepare(
-        "INSERT OR IGNORE INTO shift_assignments (id, org_id, shift_id, staff_id, created_at) "
-        "VALUES (?1,?2,?3,?4,?5)")
-      .bind_all(new_id(), org_id, shift_id, staff_id, now_iso())
-      .run();
-  return db.changes() > 0;
+bool add(Connection& db, const std::string& org_id, const std::string& shift_id,
+         const std::string& staff_id) {
+    db.prepare(
+          "INSERT OR IGNORE INTO shift_assignments (id, org_id, shift_id, staff_id, created_at) "
+          "VALUES (?1,?2,?3,?4,?5)")
+        .bind_all(new_id(), org_id, shift_id, staff_id, now_iso())
+        .run();
+    return db.changes() > 0;
 }
 
-bool remove(Connection& db, const std::string& org_id, const std::string& shift_id, const std::string& staff_id) {
-  db.prepare("DELETE FROM shift_assignments WHERE org_id = ?1 AND shift_id = ?2 AND staff_id = ?3")
-      .bind_all(org_id, shift_id, staff_id)
-      .run();
-  return db.changes() > 0;
+bool remove(Connection& db, const std::string& org_id, const std::string& shift_id,
+            const std::string& staff_id) {
+    db.prepare(
+          "DELETE FROM shift_assignments WHERE org_id = ?1 AND shift_id = ?2 AND staff_id = ?3")
+        .bind_all(org_id, shift_id, staff_id)
+        .run();
+    return db.changes() > 0;
 }
 
-bool has_overlap(Connection& db, const std::string& org_id, const std::string& staff_id, const std::string& from,
-                 const std::string& to, const std::string& except_shift) {
-  auto st = db.prepare(
-      "SELECT 1 FROM shift_assignments a JOIN shifts s ON s.id = a.shift_id "
-      "WHERE a.org_id = ?1 AND s.org_id = ?1 AND a.staff_id = ?2 AND s.id <> ?5 AND s.status <> 'cancelled' "
-      "AND s.start_at >= ?6 AND s.start_at < ?4 AND s.end_at > ?3 LIMIT 1");
-  st.bind_all(org_id, staff_id, from, to, except_shift, lookback(from));
-  return st.step();
+bool has_overlap(Connection& db, const std::string& org_id, const std::string& staff_id,
+                 const std::string& from, const std::string& to, const std::string& except_shift) {
+    auto st = db.prepare(
+        "SELECT 1 FROM shift_assignments a JOIN shifts s ON s.id = a.shift_id "
+        "WHERE a.org_id = ?1 AND s.org_id = ?1 AND a.staff_id = ?2 AND s.id <> ?5 AND s.status <> "
+        "'cancelled' "
+        "AND s.start_at >= ?6 AND s.start_at < ?4 AND s.end_at > ?3 LIMIT 1");
+    st.bind_all(org_id, staff_id, from, to, except_shift, lookback(from));
+    return st.step();
 }
 
 }  // namespace assignments
 
 namespace segments {
 
-std::vector<SegmentRow> of_shift(Connection& db, const std::string& org_id, const std::string& shift_id) {
-  auto st = db.prepare(
-      "SELECT id, shift_id, service_type_id, start_at, end_at FROM shift_segments "
-      "WHERE org_id = ?1 AND shift_id = ?2 ORDER BY start_at");
-  st.bind_all(org_id, shift_id);
-  std::vector<SegmentRow> out;
-  while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4)});
-  return out;
+std::vector<SegmentRow> of_shift(Connection& db, const std::string& org_id,
+                                 const std::string& shift_id) {
+    auto st = db.prepare(
+        "SELECT id, shift_id, service_type_id, start_at, end_at FROM shift_segments "
+        "WHERE org_id = ?1 AND shift_id = ?2 ORDER BY start_at");
+    st.bind_all(org_id, shift_id);
+    std::vector<SegmentRow> out;
+    while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4)});
+    return out;
 }
 
 std::vector<SegmentRow> in_range(Connection& db, const std::string& org_id, const std::string& from,
                                  const std::string& to) {
-  auto st = db.prepare(
-      "SELECT g.id, g.shift_id, g.service_type_id, g.start_at, g.end_at FROM shift_segments g "
-      "JOIN shifts s ON s.id = g.shift_id "
-      "WHERE s.org_id = ?1 AND g.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2 "
-      "ORDER BY s.start_at, g.shift_id, g.start_at");
-  st.bind_all(org_id, from, to, lookback(from));
-  std::vector<SegmentRow> out;
-  while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4)});
-  return out;
+    auto st = db.prepare(
+        "SELECT g.id, g.shift_id, g.service_type_id, g.start_at, g.end_at FROM shift_segments g "
+        "JOIN shifts s ON s.id = g.shift_id "
+        "WHERE s.org_id = ?1 AND g.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
+        "s.end_at > ?2 "
+        "ORDER BY s.start_at, g.shift_id, g.start_at");
+    st.bind_all(org_id, from, to, lookback(from));
+    std::vector<SegmentRow> out;
+    while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4)});
+    return out;
 }
 
 void replace(Connection& db, const std::string& org_id, const std::string& shift_id,
              const std::vector<SegmentRow>& rows) {
-  db.prepare("DELETE FROM shift_segments WHERE org_id = ?1 AND shift_id = ?2").bind_all(org_id, shift_id).run();
-  for (const auto& r : rows) {
-    db.prepare(
-          "INSERT INTO shift_segments (id, org_id, shift_id, service_type_id, start_at, end_at) "
-          "VALUES (?1,?2,?3,?4,?5,?6)")
-        .bind_all(new_id(), org_id, shift_id, r.service_type_id, r.start_at, r.end_at)
+    db.prepare("DELETE FROM shift_segments WHERE org_id = ?1 AND shift_id = ?2")
+        .bind_all(org_id, shift_id)
         .run();
-  }
+    for (const auto& r : rows) {
+        db.prepare(
+              "INSERT INTO shift_segments (id, org_id, shift_id, service_type_id, start_at, "
+              "end_at) "
+              "VALUES (?1,?2,?3,?4,?5,?6)")
+            .bind_all(new_id(), org_id, shift_id, r.service_type_id, r.start_at, r.end_at)
+            .run();
+    }
 }
 
 }  // namespace segments
 
 namespace shift_people {
 
-std::optional<StaffBrief> staff(Connection& db, const std::string& org_id, const std::string& staff_id) {
-  auto st = db.prepare("SELECT id, full_name, active FROM staff WHERE org_id = ?1 AND id = ?2");
-  st.bind_all(org_id, staff_id);
-  if (!st.step()) return std::nullopt;
-  return StaffBrief{st.text(0), st.text(1), st.boolean(2)};
+std::optional<StaffBrief> staff(Connection& db, const std::string& org_id,
+                                const std::string& staff_id) {
+    auto st = db.prepare("SELECT id, full_name, active FROM staff WHERE org_id = ?1 AND id = ?2");
+    st.bind_all(org_id, staff_id);
+    if (!st.step()) return std::nullopt;
+    return StaffBrief{st.text(0), st.text(1), st.boolean(2)};
 }
 
 std::vector<StaffBrief> active_staff(Connection& db, const std::string& org_id) {
-  auto st = db.prepare("SELECT id, full_name, active FROM staff WHERE org_id = ?1 AND active = 1 ORDER BY full_name, id");
-  st.bind_all(org_id);
-  std::vector<StaffBrief> out;
-  while (st.step()) out.push_back({st.text(0), st.text(1), st.boolean(2)});
-  return out;
+    auto st = db.prepare(
+        "SELECT id, full_name, active FROM staff WHERE org_id = ?1 AND active = 1 ORDER BY "
+        "full_name, id");
+    st.bind_all(org_id);
+    std::vector<StaffBrief> out;
+    while (st.step()) out.push_back({st.text(0), st.text(1), st.boolean(2)});
+    return out;
 }
 
-std::vector<std::string> skill_ids_of_staff(Connection& db, const std::string& org_id, const std::string& staff_id) {
-  auto st = db.prepare("SELECT skill_id FROM staff_skills WHERE org_id = ?1 AND staff_id = ?2");
-  st.bind_all(org_id, staff_id);
-  std::vector<std::string> out;
-  while (st.step()) out.push_back(st.text(0));
-  return out;
+std::vector<std::string> skill_ids_of_staff(Connection& db, const std::string& org_id,
+                                            const std::string& staff_id) {
+    auto st = db.prepare("SELECT skill_id FROM staff_skills WHERE org_id = ?1 AND staff_id = ?2");
+    st.bind_all(org_id, staff_id);
+    std::vector<std::string> out;
+    while (st.step()) out.push_back(st.text(0));
+    return out;
 }
 
-std::vector<std::pair<std::string, std::string>> required_skills(Connection& db, const std::string& org_id,
-                                                                 const std::string& service_type_id) {
-  auto st = db.prepare(
-      "SELECT k.id, k.name FROM service_type_skills x JOIN skills k ON k.id = x.skill_id "
-      "WHERE x.org_id = ?1 AND x.service_type_id = ?2 ORDER BY k.name");
-  st.bind_all(org_id, service_type_id);
-  std::vector<std::pair<std::string, std::string>> out;
-  while (st.step()) out.emplace_back(st.text(0), st.text(1));
-  return out;
+std::vector<std::pair<std::string, std::string>> required_skills(
+    Connection& db, const std::string& org_id, const std::string& service_type_id) {
+    auto st = db.prepare(
+        "SELECT k.id, k.name FROM service_type_skills x JOIN skills k ON k.id = x.skill_id "
+        "WHERE x.org_id = ?1 AND x.service_type_id = ?2 ORDER BY k.name");
+    st.bind_all(org_id, service_type_id);
+    std::vector<std::pair<std::string, std::string>> out;
+    while (st.step()) out.emplace_back(st.text(0), st.text(1));
+    return out;
 }
 
 namespace {
 bool exists(Connection& db, const char* sql, const std::string& org_id, const std::string& id) {
-  auto st = db.prepare(sql);
-  st.bind_all(org_id, id);
-  return st.step();
+    auto st = db.prepare(sql);
+    st.bind_all(org_id, id);
+    return st.step();
 }
 }  // namespace
 
 bool location_exists(Connection& db, const std::string& org_id, const std::string& id) {
-  return exists(db, "SELECT 1 FROM locations WHERE org_id = ?1 AND id = ?2", org_id, id);
+    return exists(db, "SELECT 1 FROM locations WHERE org_id = ?1 AND id = ?2", org_id, id);
 }
 bool client_exists(Connection& db, const std::string& org_id, const std::string& id) {
-  return exists(db, "SELECT 1 FROM clients WHERE org_id = ?1 AND id = ?2", org_id, id);
+    return exists(db, "SELECT 1 FROM clients WHERE org_id = ?1 AND id = ?2", org_id, id);
 }
 bool service_type_exists(Connection& db, const std::string& org_id, const std::string& id) {
-  return exists(db, "SELECT 1 FROM service_types WHERE org_id = ?1 AND id = ?2", org_id, id);
+    return exists(db, "SELECT 1 FROM service_types WHERE org_id = ?1 AND id = ?2", org_id, id);
 }
 
-std::string location_zone(Connection& db, const std::string& org_id, const std::string& location_id) {
-  auto st = db.prepare("SELECT timezone FROM locations WHERE org_id = ?1 AND id = ?2");
-  st.bind_all(org_id, location_id);
-  if (!st.step()) return {};
-  return st.opt_text(0).value_or("");
+std::string location_zone(Connection& db, const std::string& org_id,
+                          const std::string& location_id) {
+    auto st = db.prepare("SELECT timezone FROM locations WHERE org_id = ?1 AND id = ?2");
+    st.bind_all(org_id, location_id);
+    if (!st.step()) return {};
+    return st.opt_text(0).value_or("");
 }
 
 std::string org_zone(Connection& db, const std::string& org_id) {
-  auto st = db.prepare("SELECT timezone FROM organisations WHERE id = ?1");
-  st.bind_all(org_id);
-  if (!st.step()) return "UTC";
-  return st.text(0);
+    auto st = db.prepare("SELECT timezone FROM organisations WHERE id = ?1");
+    st.bind_all(org_id);
+    if (!st.step()) return "UTC";
+    return st.text(0);
 }
 
-bool on_time_off(Connection& db, const std::string& org_id, const std::string& staff_id, const std::string& day) {
-  auto st = db.prepare(
-      "SELECT 1 FROM time_off_requests WHERE org_id = ?1 AND staff_id = ?2 AND status = 'approved' "
-      "AND start_date <= ?3 AND end_date >= ?3 LIMIT 1");
-  st.bind_all(org_id, staff_id, day);
-  return st.step();
+bool on_time_off(Connection& db, const std::string& org_id, const std::string& staff_id,
+                 const std::string& day) {
+    auto st = db.prepare(
+        "SELECT 1 FROM time_off_requests WHERE org_id = ?1 AND staff_id = ?2 AND status = "
+        "'approved' "
+        "AND start_date <= ?3 AND end_date >= ?3 LIMIT 1");
+    st.bind_all(org_id, staff_id, day);
+    return st.step();
 }
 
 }  // namespace shift_people
 
 namespace shift_clock {
 
-std::vector<ClockEventRow> of_shift(Connection& db, const std::string& org_id, const std::string& shift_id) {
-  auto st = db.prepare(
-      "SELECT c.id, c.staff_id, COALESCE(st.full_name, ''), c.event_type, c.occurred_at, c.is_adjusted, "
-      "c.original_occurred_at, u.full_name FROM clock_events c "
-      "LEFT JOIN staff st ON st.id = c.staff_id AND st.org_id = c.org_id "
-      "LEFT JOIN users u ON u.id = c.adjusted_by AND u.org_id = c.org_id "
-      "WHERE c.org_id = ?1 AND c.shift_id = ?2 ORDER BY c.occurred_at, c.id");
-  st.bind_all(org_id, shift_id);
-  std::vector<ClockEventRow> out;
-  while (st.step())
-    out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.boolean(5), st.opt_text(6),
-                   st.opt_text(7)});
-  return out;
+std::vector<ClockEventRow> of_shift(Connection& db, const std::string& org_id,
+                                    const std::string& shift_id) {
+    auto st = db.prepare(
+        "SELECT c.id, c.staff_id, COALESCE(st.full_name, ''), c.event_type, c.occurred_at, "
+        "c.is_adjusted, "
+        "c.original_occurred_at, u.full_name FROM clock_events c "
+        "LEFT JOIN staff st ON st.id = c.staff_id AND st.org_id = c.org_id "
+        "LEFT JOIN users u ON u.id = c.adjusted_by AND u.org_id = c.org_id "
+        "WHERE c.org_id = ?1 AND c.shift_id = ?2 ORDER BY c.occurred_at, c.id");
+    st.bind_all(org_id, shift_id);
+    std::vector<ClockEventRow> out;
+    while (st.step())
+        out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.boolean(5),
+                       st.opt_text(6), st.opt_text(7)});
+    return out;
 }
 
-std::vector<std::string> staff_with_activity(Connection& db, const std::string& org_id, const std::string& shift_id) {
-  auto st = db.prepare("SELECT DISTINCT staff_id FROM clock_events WHERE org_id = ?1 AND shift_id = ?2");
-  st.bind_all(org_id, shift_id);
-  std::vector<std::string> out;
-  while (st.step()) out.push_back(st.text(0));
-  return out;
+std::vector<std::string> staff_with_activity(Connection& db, const std::string& org_id,
+                                             const std::string& shift_id) {
+    auto st = db.prepare(
+        "SELECT DISTINCT staff_id FROM clock_events WHERE org_id = ?1 AND shift_id = ?2");
+    st.bind_all(org_id, shift_id);
+    std::vector<std::string> out;
+    while (st.step()) out.push_back(st.text(0));
+    return out;
 }
 
-void insert(Connection& db, const std::string& org_id, const std::string& shift_id, const std::string& staff_id,
-            const std::string& event_type, const std::string& occurred_at, const std::string& source) {
-  db.prepare(
-        "INSERT INTO clock_events (id, org_id, shift_id, staff_id, event_type, occurred_at, source, created_at) "
-        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)")
-      .bind_all(new_id(), org_id, shift_id, staff_id, event_type, occurred_at, source, now_iso())
-      .run();
+void insert(Connection& db, const std::string& org_id, const std::string& shift_id,
+            const std::string& staff_id, const std::string& event_type,
+            const std::string& occurred_at, const std::string& source) {
+    db.prepare(
+          "INSERT INTO clock_events (id, org_id, shift_id, staff_id, event_type, occurred_at, "
+          "source, created_at) "
+          "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)")
+        .bind_all(new_id(), org_id, shift_id, staff_id, event_type, occurred_at, source, now_iso())
+        .run();
 }
 
 }  // namespace shift_clock
 
 namespace shift_claims {
 
-std::vector<std::string> close_pending(Connection& db, const std::string& org_id, const std::string& shift_id,
-                                       const std::string& status) {
-  std::vector<std::string> staff;
-  {
-    auto st = db.prepare(
-        "SELECT staff_id FROM open_shift_claims WHERE org_id = ?1 AND shift_id = ?2 AND status = 'pending'");
-    st.bind_all(org_id, shift_id);
-    while (st.step()) staff.push_back(st.text(0));
-  }
-  db.prepare(
-        "UPDATE open_shift_claims SET status = ?3, decided_at = ?4 "
-        "WHERE org_id = ?1 AND shift_id = ?2 AND status = 'pending'")
-      .bind_all(org_id, shift_id, status, now_iso())
-      .run();
-  return staff;
+std::vector<std::string> close_pending(Connection& db, const std::string& org_id,
+                                       const std::string& shift_id, const std::string& status) {
+    std::vector<std::string> staff;
+    {
+        auto st = db.prepare(
+            "SELECT staff_id FROM open_shift_claims WHERE org_id = ?1 AND shift_id = ?2 AND status "
+            "= 'pending'");
+        st.bind_all(org_id, shift_id);
+        while (st.step()) staff.push_back(st.text(0));
+    }
+    db.prepare(
+          "UPDATE open_shift_claims SET status = ?3, decided_at = ?4 "
+          "WHERE org_id = ?1 AND shift_id = ?2 AND status = 'pending'")
+        .bind_all(org_id, shift_id, status, now_iso())
+        .run();
+    return staff;
 }
 
 }  // namespace shift_claims
@@ -437,49 +482,53 @@ namespace shift_policy {
 
 namespace {
 constexpr const char* kPolicyColumns =
-    "SELECT org_id, cancel_cutoff_minutes, edit_cutoff_minutes, reassign_cutoff_minutes, open_shift_auto_approve, "
-    "no_show_auto_flag, no_show_grace_after_end_minutes, late_threshold_minutes, weekly_hours_limit "
+    "SELECT org_id, cancel_cutoff_minutes, edit_cutoff_minutes, reassign_cutoff_minutes, "
+    "open_shift_auto_approve, "
+    "no_show_auto_flag, no_show_grace_after_end_minutes, late_threshold_minutes, "
+    "weekly_hours_limit "
     "FROM org_settings ";
 PolicyRow read(Statement& st) {
-  PolicyRow p;
-  p.cancel_cutoff_minutes = st.integer(1);
-  p.edit_cutoff_minutes = st.integer(2);
-  p.reassign_cutoff_minutes = st.integer(3);
-  p.open_shift_auto_approve = st.boolean(4);
-  p.no_show_auto_flag = st.boolean(5);
-  p.no_show_grace_after_end_minutes = st.integer(6);
-  p.late_threshold_minutes = st.integer(7);
-  p.weekly_hours_limit = st.real(8);
-  return p;
+    PolicyRow p;
+    p.cancel_cutoff_minutes = st.integer(1);
+    p.edit_cutoff_minutes = st.integer(2);
+    p.reassign_cutoff_minutes = st.integer(3);
+    p.open_shift_auto_approve = st.boolean(4);
+    p.no_show_auto_flag = st.boolean(5);
+    p.no_show_grace_after_end_minutes = st.integer(6);
+    p.late_threshold_minutes = st.integer(7);
+    p.weekly_hours_limit = st.real(8);
+    return p;
 }
 }  // namespace
 
 PolicyRow of_org(Connection& db, const std::string& org_id) {
-  auto st = db.prepare(std::string(kPolicyColumns) + "WHERE org_id = ?1");
-  st.bind_all(org_id);
-  if (!st.step()) return PolicyRow{};
-  return read(st);
+    auto st = db.prepare(std::string(kPolicyColumns) + "WHERE org_id = ?1");
+    st.bind_all(org_id);
+    if (!st.step()) return PolicyRow{};
+    return read(st);
 }
 
 std::vector<std::pair<std::string, PolicyRow>> auto_flagging(Connection& db) {
-  auto st = db.prepare(std::string(kPolicyColumns) + "WHERE no_show_auto_flag = 1");
-  std::vector<std::pair<std::string, PolicyRow>> out;
-  while (st.step()) out.emplace_back(st.text(0), read(st));
-  return out;
+    auto st = db.prepare(std::string(kPolicyColumns) + "WHERE no_show_auto_flag = 1");
+    std::vector<std::pair<std::string, PolicyRow>> out;
+    while (st.step()) out.emplace_back(st.text(0), read(st));
+    return out;
 }
 
 }  // namespace shift_policy
 
 namespace no_shows {
 
-bool flag(Connection& db, const std::string& org_id, const std::string& shift_id, const std::string& staff_id,
-          const std::string& source, const std::optional<std::string>& note, const std::optional<std::string>& by) {
-  db.prepare(
-        "INSERT OR IGNORE INTO no_show_flags (id, org_id, shift_id, staff_id, source, note, flagged_by, flagged_at) "
-        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)")
-      .bind_all(new_id(), org_id, shift_id, staff_id, source, note, by, now_iso())
-      .run();
-  return db.changes() > 0;
+bool flag(Connection& db, const std::string& org_id, const std::string& shift_id,
+          const std::string& staff_id, const std::string& source,
+          const std::optional<std::string>& note, const std::optional<std::string>& by) {
+    db.prepare(
+          "INSERT OR IGNORE INTO no_show_flags (id, org_id, shift_id, staff_id, source, note, "
+          "flagged_by, flagged_at) "
+          "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)")
+        .bind_all(new_id(), org_id, shift_id, staff_id, source, note, by, now_iso())
+        .run();
+    return db.changes() > 0;
 }
 
 }  // namespace no_shows
