@@ -41,11 +41,13 @@ export interface RunningHost {
   /** The X display the window is on. */
   display: string;
   /**
-   * Drags with the system pointer: XTEST input through the X server, so the toolkit's own
-   * drag and drop runs as it would for a mouse. Presses on the centre of the first element,
-   * moves in steps onto the centre of the second and lets go there.
+   * An HTML drag and drop with the system pointer: XTEST input through the X server, so the
+   * toolkit's own drag and drop runs as it would for a mouse. Presses on the centre of the
+   * first element, waits for the page's dragstart, moves onto the centre of the second,
+   * waits until the page has had a dragover there, and lets go. (WebDriver's pointer actions
+   * start a drag in WebKitGTK but never deliver dragover or drop.)
    */
-  mouseDrag(fromSelector: string, toSelector: string): Promise<void>;
+  dragAndDrop(fromSelector: string, toSelector: string): Promise<void>;
   /** Clicks the first element an XPath finds, e.g. a button by its text. */
   clickXPath(xpath: string): Promise<void>;
   /** A PNG of the window, for a failing test's evidence. */
@@ -375,7 +377,7 @@ async function startIn(
       );
     },
     display,
-    async mouseDrag(fromSelector: string, toSelector: string) {
+    async dragAndDrop(fromSelector: string, toSelector: string) {
       // The centre once it has stopped moving (rows drawn late can still shift the layout).
       const centre = async (selector: string) => {
         let last = "";
@@ -395,63 +397,102 @@ async function startIn(
           return still ? at : null;
         });
       };
-      // Where the page sits on the screen: move the pointer and see where the page felt it.
+      // What the page has felt of the pointer and of the drag, reset for this drag.
       await host.evaluate(
         `(() => {
-          window.__rotalyLastPointer = null;
-          if (!window.__rotalyPointerProbe) {
-            window.__rotalyPointerProbe = true;
-            document.addEventListener("mousemove", (e) => {
-              window.__rotalyLastPointer = { x: e.clientX, y: e.clientY };
-            }, { capture: true });
+          const seen = { pointer: null, started: false, overTarget: false };
+          window.__rotalyDrag = seen;
+          if (!window.__rotalyDragProbe) {
+            window.__rotalyDragProbe = true;
+            const watch = (type, note) => document.addEventListener(type, (e) => note(window.__rotalyDrag, e), { capture: true });
+            watch("mousemove", (d, e) => { d.pointer = { x: e.clientX, y: e.clientY }; });
+            watch("dragstart", (d) => { d.started = true; });
+            watch("dragover", (d, e) => {
+              const target = document.querySelector(d.toSelector);
+              d.overTarget = !!target && e.target instanceof Node && target.contains(e.target);
+            });
           }
+          seen.toSelector = ${JSON.stringify(toSelector)};
           return true;
         })()`,
       );
-      const probe = { x: 20, y: 400 };
+      const felt = <T>(what: string) =>
+        host.evaluate<T>(`window.__rotalyDrag.${what}`);
+
+      // Where the page sits on the screen: move the pointer and see where the page felt it.
+      const probe = await host.evaluate<{ x: number; y: number }>(
+        "({ x: window.screenX + 20, y: window.screenY + Math.floor(window.innerHeight / 2) })",
+      );
       xInput(display, [
         ["move", probe.x + 5, probe.y + 5],
         ["sleep", 50],
         ["move", probe.x, probe.y],
       ]);
-      const felt = await waitFor("the page to see the pointer", () =>
-        host.evaluate<{ x: number; y: number } | null>(
-          "window.__rotalyLastPointer",
-        ),
-      );
-      const dx = probe.x - felt.x;
-      const dy = probe.y - felt.y;
+      let lastFelt = "";
+      const at = await waitFor("the page to see the pointer", async () => {
+        const pointer = await felt<{ x: number; y: number } | null>("pointer");
+        const seen = JSON.stringify(pointer);
+        const still = pointer !== null && seen === lastFelt;
+        lastFelt = seen;
+        return still ? pointer : null;
+      });
+      const dx = probe.x - at.x;
+      const dy = probe.y - at.y;
 
       const from = await centre(fromSelector);
       const to = await centre(toSelector);
-      const steps: XStep[] = [
-        ["move", from.x + dx, from.y + dy],
+      const screen = (x: number, y: number): XStep => ["move", x + dx, y + dy];
+      // Press and move past the toolkit's drag threshold, a few pixels at a time, until the
+      // page says the drag began: moves the page has not yet seen would be lost to the drag.
+      xInput(display, [
+        screen(from.x, from.y),
         ["sleep", 100],
         ["down"],
         ["sleep", 100],
-      ];
-      const count = 12;
-      for (let i = 1; i <= count; i++) {
-        steps.push([
-          "move",
-          Math.round(from.x + ((to.x - from.x) * i) / count) + dx,
-          Math.round(from.y + ((to.y - from.y) * i) / count) + dy,
-        ]);
-        steps.push(["sleep", 40]);
+      ]);
+      let nudge = 0;
+      try {
+        await waitFor(
+          "the drag to start",
+          async () => {
+            if (await felt<boolean>("started")) return true;
+            nudge = Math.min(nudge + 4, 24);
+            xInput(display, [screen(from.x + nudge, from.y)]);
+            return false;
+          },
+          10_000,
+        );
+        // Across to the target in steps, then small moves over it until the page has had a
+        // dragover there, so the drop lands where the page last agreed to take it.
+        const steps: XStep[] = [];
+        const count = 10;
+        for (let i = 1; i <= count; i++) {
+          steps.push(
+            screen(
+              Math.round(
+                from.x + nudge + ((to.x - from.x - nudge) * i) / count,
+              ),
+              Math.round(from.y + ((to.y - from.y) * i) / count),
+            ),
+            ["sleep", 40],
+          );
+        }
+        xInput(display, steps);
+        let wiggle = 1;
+        await waitFor(
+          "a dragover on the target",
+          async () => {
+            if (await felt<boolean>("overTarget")) return true;
+            wiggle = -wiggle;
+            xInput(display, [screen(to.x + wiggle, to.y)]);
+            return false;
+          },
+          10_000,
+        );
+        xInput(display, [screen(to.x, to.y), ["sleep", 100]]);
+      } finally {
+        xInput(display, [["up"], ["sleep", 100]]);
       }
-      // A last small move over the target, so its drop answer is current when we let go.
-      steps.push(
-        ["sleep", 150],
-        ["move", to.x + dx + 1, to.y + dy],
-        ["sleep", 150],
-      );
-      steps.push(
-        ["move", to.x + dx, to.y + dy],
-        ["sleep", 150],
-        ["up"],
-        ["sleep", 100],
-      );
-      xInput(display, steps);
     },
     async clickXPath(xpath: string) {
       const element = await waitFor(`element ${xpath}`, () =>

@@ -153,7 +153,7 @@ describe("schedule in the desktop host", () => {
   });
 
   it("leaves the shift where it was when the move is cancelled", async () => {
-    await host.mouseDrag(
+    await host.dragAndDrop(
       `[data-shift-id="${shift.id}"]`,
       `[data-row="open"] [data-day="${target}"]`,
     );
@@ -169,7 +169,7 @@ describe("schedule in the desktop host", () => {
   });
 
   it("moves the shift to another day after confirming, saved for the service and after a reload", async () => {
-    await host.mouseDrag(
+    await host.dragAndDrop(
       `[data-shift-id="${shift.id}"]`,
       `[data-row="open"] [data-day="${target}"]`,
     );
