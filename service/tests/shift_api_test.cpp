@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/app.hpp"
 #include "shift_test_support.hpp"
 
@@ -355,8 +357,14 @@ TEST_F(ShiftApiTest, ExportGivesOneRowPerPersonPerSegmentWithFormulasDisarmed) {
     EXPECT_NE(r.body.find(",'-2+3\r\n"), std::string::npos) << r.body;
     EXPECT_NE(r.body.find(",\"Smith, Jo\","), std::string::npos) << r.body;
     // Ana's care segment: 4 h at her $20 care rate, billed at the client's $50 rate.
-    EXPECT_NE(lines[1].find("4.00,Ana Lopez,20.00,80.00,50.00,200.00"), std::string::npos)
-        << lines[1];
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find(",Personal care,") != std::string::npos &&
+                                       l.find("4.00,Ana Lopez,20.00,80.00,50.00,200.00") !=
+                                           std::string::npos;
+                            }),
+              1)
+        << r.body;
     EXPECT_EQ(post("/api/shifts/export", {{"shift_ids", json::array()}}, owner).status, 400);
 }
 

@@ -8,6 +8,7 @@
 #include "http/api.hpp"
 #include "http/body.hpp"
 #include "http/shift_json.hpp"
+#include "http/shift_list_writer.hpp"
 #include "store/shift_store.hpp"
 #include "util/ids.hpp"
 #include "util/result.hpp"
@@ -19,10 +20,26 @@ namespace {
 
 using namespace shift_json;
 
-json shift_list(const std::vector<store::ShiftRow>& rows) {
-    json out = json::array();
-    for (const auto& s : rows) out.push_back(shift_json::shift(s));
-    return out;
+Reply shift_list(const std::vector<store::ShiftRow>& rows) {
+    ShiftListWriter w;
+    for (const auto& s : rows) {
+        w.begin_row()
+            .field("id", s.id)
+            .field("org_id", s.org_id)
+            .field("start_at", s.start_at)
+            .field("end_at", s.end_at)
+            .field("status", s.status)
+            .field("series_id", s.series_id)
+            .field("client_id", s.client_id)
+            .field("service_type_id", s.service_type_id)
+            .field("location_id", s.location_id)
+            .field("notes", s.notes)
+            .field("break_minutes", s.break_minutes)
+            .field("open_for_pickup", s.open_for_pickup)
+            .field("cancellation_reason", s.cancellation_reason)
+            .end_row();
+    }
+    return Reply::text(w.take(), "application/json");
 }
 
 json opt(const std::optional<std::string>& v) {
@@ -45,41 +62,42 @@ shifts::ShiftFields fields_of(const Body& body) {
 void register_reads(Api& api) {
     api.get("/api/shifts", [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
-        return Reply::json(
-            shift_list(store::shifts::overlapping(ctx.db(), ctx.org_id(), from, to)));
+        return (shift_list(store::shifts::overlapping(ctx.db(), ctx.org_id(), from, to)));
     });
 
     api.get("/api/shifts/details", [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
-        json out = json::array();
+        ShiftListWriter w;
         for (const auto& d : store::shifts::details(ctx.db(), ctx.org_id(), from, to)) {
             const auto& s = d.shift;
-            out.push_back({{"shift_id", s.id},
-                           {"start_at", s.start_at},
-                           {"end_at", s.end_at},
-                           {"actual_start_at", opt(d.actual_start_at)},
-                           {"actual_end_at", opt(d.actual_end_at)},
-                           {"status", s.status},
-                           {"series_id", opt(s.series_id)},
-                           {"location_id", opt(s.location_id)},
-                           {"location_name", opt(d.location_name)},
-                           {"client_name", opt(d.client_name)},
-                           {"service_type_name", opt(d.service_type_name)},
-                           {"staff_names", opt(d.staff_names)},
-                           {"open_for_pickup", s.open_for_pickup},
-                           {"notes", opt(s.notes)},
-                           {"payroll_approved", s.payroll_approved},
-                           {"billing_approved", s.billing_approved}});
+            w.begin_row()
+                .field("shift_id", s.id)
+                .field("start_at", s.start_at)
+                .field("end_at", s.end_at)
+                .field("actual_start_at", d.actual_start_at)
+                .field("actual_end_at", d.actual_end_at)
+                .field("status", s.status)
+                .field("series_id", s.series_id)
+                .field("location_id", s.location_id)
+                .field("location_name", d.location_name)
+                .field("client_name", d.client_name)
+                .field("service_type_name", d.service_type_name)
+                .field("staff_names", d.staff_names)
+                .field("open_for_pickup", s.open_for_pickup)
+                .field("notes", s.notes)
+                .field("payroll_approved", s.payroll_approved)
+                .field("billing_approved", s.billing_approved)
+                .end_row();
         }
-        return Reply::json(out);
+        return Reply::text(w.take(), "application/json");
     });
 
     api.get("/api/shifts/assignments", [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
-        json out = json::array();
+        ShiftListWriter w;
         for (const auto& a : store::assignments::in_range(ctx.db(), ctx.org_id(), from, to))
-            out.push_back({{"shift_id", a.shift_id}, {"staff_id", a.staff_id}});
-        return Reply::json(out);
+            w.begin_row().field("shift_id", a.shift_id).field("staff_id", a.staff_id).end_row();
+        return Reply::text(w.take(), "application/json");
     });
 
     api.get("/api/shifts/segments", [](RequestContext& ctx) {
@@ -95,7 +113,7 @@ void register_reads(Api& api) {
         auto [from, to] = range(ctx);
         if (!store::shift_people::staff(ctx.db(), ctx.org_id(), staff_id))
             throw Failure(not_found("Staff member not found"));
-        return Reply::json(shift_list(
+        return (shift_list(
             store::shifts::overlapping_for_staff(ctx.db(), ctx.org_id(), staff_id, from, to)));
     });
 
@@ -104,7 +122,7 @@ void register_reads(Api& api) {
         auto [from, to] = range(ctx);
         if (!store::shift_people::client_exists(ctx.db(), ctx.org_id(), client_id))
             throw Failure(not_found("Client not found"));
-        return Reply::json(shift_list(
+        return (shift_list(
             store::shifts::overlapping_for_client(ctx.db(), ctx.org_id(), client_id, from, to)));
     });
 
