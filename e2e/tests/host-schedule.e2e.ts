@@ -162,6 +162,8 @@ describe("schedule in the desktop host", () => {
       `//*[@role="alertdialog"]//button[normalize-space(.)="Cancel"]`,
     );
     await expect.poll(dialogText).toBeNull();
+    // A save would start at once; give a wrong one time to reach the service.
+    await new Promise((resolve) => setTimeout(resolve, 1_500));
 
     expect((await readShift(shift.id, day))?.start_at).toBe(shift.start_at);
     expect(await count(cardIn(day, shift.id))).toBe(1);
