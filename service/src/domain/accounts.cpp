@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "domain/notifications.hpp"
 #include "domain/passwords.hpp"
 #include "domain/permissions.hpp"
 #include "domain/sessions.hpp"
@@ -200,6 +201,8 @@ Status reset_password(store::Connection& db, const Env& env, const std::string& 
   // The code proves the mailbox, so an unverified account counts as verified now.
   store::users::set_verified(db, user->id);
   store::sessions::revoke_all_for_user(db, user->id, now_iso(), std::nullopt);
+  notifications::notify_user(db, user->org_id, user->id, "Password reset",
+                             "Your password was reset with an e-mailed code. Every device was signed out.");
   return ok();
 }
 
