@@ -176,6 +176,8 @@ TEST_F(CommandLineTest, serves_until_sigterm_then_exits_cleanly_with_a_private_s
   struct stat st {};
   ASSERT_EQ(::stat((dir_ + "/data/signing.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat((dir_ + "/data/rotaly.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u) << "the database is private too";
   auto token = nlohmann::json::parse(login->body)["token"].get<std::string>();
 
   ::kill(p.pid, SIGTERM);

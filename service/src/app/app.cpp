@@ -58,7 +58,14 @@ App::App(Config config) : config_(std::move(config)) {
   fs::create_directories(dir, ec);
   if (::access(dir.c_str(), W_OK) != 0)
     throw StartupError("cannot write to the data directory " + dir + ": " + std::strerror(errno));
+  bool new_database = !fs::exists(config_.db_path, ec);
   try {
+    if (new_database) {
+      // The database holds password hashes and personal details: only its owner may read
+      // it. SQLite gives the -wal and -shm files the same mode.
+      int fd = ::open(config_.db_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    }
     pool_ = std::make_unique<store::Pool>(config_.db_path, config_.db_connections);
     auto conn = pool_->acquire();
     store::migrate(*conn);
