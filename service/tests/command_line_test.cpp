@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,186 +27,197 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 struct Process {
-  pid_t pid = -1;
-  std::string out_path, err_path;
+    pid_t pid = -1;
+    std::string out_path, err_path;
 
-  std::string err() const { return read(err_path); }
-  std::string out() const { return read(out_path); }
-  static std::string read(const std::string& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // Exit status, or -1 if it did not end in time.
-  int wait(std::chrono::milliseconds limit = 20s) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      std::this_thread::sleep_for(20ms);
+    std::string err() const { return read(err_path); }
+    std::string out() const { return read(out_path); }
+    static std::string read(const std::string& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
-  }
+    // Exit status, or -1 if it did not end in time.
+    int wait(std::chrono::milliseconds limit = 20s) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::this_thread::sleep_for(20ms);
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
 };
 
 class CommandLineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "rotaly-cli-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    for (auto& p : running_) p.wait(1ms);
-    fs::remove_all(dir_);
-  }
-
-  Process start(std::vector<std::string> args, const char* demo_password_env = nullptr) {
-    Process p;
-    static int n = 0;
-    p.out_path = dir_ + "/out" + std::to_string(n) + ".txt";
-    p.err_path = dir_ + "/err" + std::to_string(n++) + ".txt";
-    p.pid = ::fork();
-    if (p.pid == 0) {
-      int out = ::open(p.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = ::open(p.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      if (demo_password_env) ::setenv("ROTALY_DEMO_PASSWORD", demo_password_env, 1);
-      else ::unsetenv("ROTALY_DEMO_PASSWORD");
-      std::vector<char*> argv;
-      std::string exe = ROTALY_SERVICE_EXE;
-      argv.push_back(exe.data());
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(exe.c_str(), argv.data());
-      ::_exit(127);
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "rotaly-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
     }
-    running_.push_back(p);
-    return p;
-  }
-
-  // Waits for the "listening on" line and answers the port.
-  int listening_port(const Process& p) {
-    for (int i = 0; i < 500; ++i) {
-      auto text = p.err();
-      auto at = text.find("listening on http://127.0.0.1:");
-      if (at != std::string::npos) {
-        auto digits = text.substr(at + 30);
-        return std::stoi(digits);
-      }
-      std::this_thread::sleep_for(20ms);
+    void TearDown() override {
+        for (auto& p : running_) p.wait(1ms);
+        fs::remove_all(dir_);
     }
-    return -1;
-  }
 
-  std::string dir_;
-  std::vector<Process> running_;
+    Process start(std::vector<std::string> args, const char* demo_password_env = nullptr) {
+        Process p;
+        static int n = 0;
+        p.out_path = dir_ + "/out" + std::to_string(n) + ".txt";
+        p.err_path = dir_ + "/err" + std::to_string(n++) + ".txt";
+        p.pid = ::fork();
+        if (p.pid == 0) {
+            int out = ::open(p.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = ::open(p.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            if (demo_password_env)
+                ::setenv("ROTALY_DEMO_PASSWORD", demo_password_env, 1);
+            else
+                ::unsetenv("ROTALY_DEMO_PASSWORD");
+            std::vector<char*> argv;
+            std::string exe = ROTALY_SERVICE_EXE;
+            argv.push_back(exe.data());
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(exe.c_str(), argv.data());
+            ::_exit(127);
+        }
+        running_.push_back(p);
+        return p;
+    }
+
+    // Waits for the "listening on" line and answers the port.
+    int listening_port(const Process& p) {
+        for (int i = 0; i < 500; ++i) {
+            auto text = p.err();
+            auto at = text.find("listening on http://127.0.0.1:");
+            if (at != std::string::npos) {
+                auto digits = text.substr(at + 30);
+                return std::stoi(digits);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    std::string dir_;
+    std::vector<Process> running_;
 };
 
 TEST_F(CommandLineTest, help_prints_usage_and_exits_zero) {
-  auto p = start({"--help"});
-  EXPECT_EQ(p.wait(), 0);
-  for (const char* option : {"--db", "--port", "--host", "--ui", "--demo", "--demo-password", "--mail-log", "--help"})
-    EXPECT_NE(p.out().find(option), std::string::npos) << option;
+    auto p = start({"--help"});
+    EXPECT_EQ(p.wait(), 0);
+    for (const char* option :
+         {"--db", "--port", "--host", "--ui", "--demo", "--demo-password", "--mail-log", "--help"})
+        EXPECT_NE(p.out().find(option), std::string::npos) << option;
 }
 
 TEST_F(CommandLineTest, bad_options_fail_with_one_line) {
-  struct Case {
-    const char* label;
-    std::vector<std::string> args;
-    const char* text;
-  } cases[] = {
-      {"unknown option", {"--db", "x.db", "--bogus"}, "unknown option --bogus"},
-      {"port not a number", {"--db", "x.db", "--port", "eighty"}, "--port"},
-      {"port out of range", {"--db", "x.db", "--port", "70000"}, "--port"},
-      {"no database", {"--port", "0"}, "--db"},
-      {"value missing", {"--db"}, "--db"},
-      {"short demo password", {"--db", "x.db", "--demo-password", "short"}, "--demo-password"},
-  };
-  for (const auto& c : cases) {
-    auto p = start(c.args);
-    EXPECT_EQ(p.wait(), 2) << c.label;
-    auto err = p.err();
-    EXPECT_NE(err.find(c.text), std::string::npos) << c.label << ": " << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.label << ": " << err;
-  }
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        const char* text;
+    } cases[] = {
+        {"unknown option", {"--db", "x.db", "--bogus"}, "unknown option --bogus"},
+        {"port not a number", {"--db", "x.db", "--port", "eighty"}, "--port"},
+        {"port out of range", {"--db", "x.db", "--port", "70000"}, "--port"},
+        {"no database", {"--port", "0"}, "--db"},
+        {"value missing", {"--db"}, "--db"},
+        {"short demo password", {"--db", "x.db", "--demo-password", "short"}, "--demo-password"},
+    };
+    for (const auto& c : cases) {
+        auto p = start(c.args);
+        EXPECT_EQ(p.wait(), 2) << c.label;
+        auto err = p.err();
+        EXPECT_NE(err.find(c.text), std::string::npos) << c.label << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.label << ": " << err;
+    }
 }
 
 TEST_F(CommandLineTest, an_unwritable_database_location_fails_clearly) {
-  // Paths no user can create, root included: under /proc, and under a regular file.
-  std::ofstream(dir_ + "/plain-file") << "x";
-  for (std::string db : {dir_ + "/plain-file/rotaly.db", std::string("/proc/rotaly/none.db")}) {
-    auto p = start({"--db", db, "--port", "0"});
-    EXPECT_EQ(p.wait(), 1) << db;
-    EXPECT_NE(p.err().find("rotaly-service: cannot"), std::string::npos) << p.err();
-  }
+    // Paths no user can create, root included: under /proc, and under a regular file.
+    std::ofstream(dir_ + "/plain-file") << "x";
+    for (std::string db : {dir_ + "/plain-file/rotaly.db", std::string("/proc/rotaly/none.db")}) {
+        auto p = start({"--db", db, "--port", "0"});
+        EXPECT_EQ(p.wait(), 1) << db;
+        EXPECT_NE(p.err().find("rotaly-service: cannot"), std::string::npos) << p.err();
+    }
 }
 
 TEST_F(CommandLineTest, a_port_in_use_fails_clearly) {
-  // The first service holds the port; the second must refuse rather than share it.
-  auto first = start({"--db", dir_ + "/first.db", "--port", "0", "--quiet"});
-  int port = listening_port(first);
-  ASSERT_GT(port, 0) << first.err();
-  auto p = start({"--db", dir_ + "/a.db", "--port", std::to_string(port), "--quiet"});
-  EXPECT_EQ(p.wait(), 1);
-  EXPECT_NE(p.err().find("cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos) << p.err();
-  ::kill(first.pid, SIGTERM);
-  EXPECT_EQ(first.wait(), 0);
+    // The first service holds the port; the second must refuse rather than share it.
+    auto first = start({"--db", dir_ + "/first.db", "--port", "0", "--quiet"});
+    int port = listening_port(first);
+    ASSERT_GT(port, 0) << first.err();
+    auto p = start({"--db", dir_ + "/a.db", "--port", std::to_string(port), "--quiet"});
+    EXPECT_EQ(p.wait(), 1);
+    EXPECT_NE(p.err().find("cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos)
+        << p.err();
+    ::kill(first.pid, SIGTERM);
+    EXPECT_EQ(first.wait(), 0);
 }
 
 TEST_F(CommandLineTest, serves_until_sigterm_then_exits_cleanly_with_a_private_signing_key) {
-  auto p = start({"--db", dir_ + "/data/rotaly.db", "--port", "0", "--demo", "--mail-log", dir_ + "/mail.log"},
-                 "env-demo-pass");
-  int port = listening_port(p);
-  ASSERT_GT(port, 0) << p.err();
-  httplib::Client client("127.0.0.1", port);
-  auto version = client.Get("/api/app-version");
-  ASSERT_TRUE(version);
-  EXPECT_EQ(version->status, 200);
-  // The demo password comes from the environment.
-  auto login = client.Post("/api/auth/desktop-login", R"({"email":"owner@demo.rotaly.test","password":"env-demo-pass"})",
-                           "application/json");
-  ASSERT_TRUE(login);
-  EXPECT_EQ(login->status, 200) << login->body;
+    auto p = start({"--db", dir_ + "/data/rotaly.db", "--port", "0", "--demo", "--mail-log",
+                    dir_ + "/mail.log"},
+                   "env-demo-pass");
+    int port = listening_port(p);
+    ASSERT_GT(port, 0) << p.err();
+    httplib::Client client("127.0.0.1", port);
+    auto version = client.Get("/api/app-version");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->status, 200);
+    // The demo password comes from the environment.
+    auto login = client.Post("/api/auth/desktop-login",
+                             R"({"email":"owner@demo.rotaly.test","password":"env-demo-pass"})",
+                             "application/json");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 200) << login->body;
 
-  struct stat st {};
-  ASSERT_EQ(::stat((dir_ + "/data/signing.key").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat((dir_ + "/data/rotaly.db").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0077, 0u) << "the database is private too";
-  auto token = nlohmann::json::parse(login->body)["token"].get<std::string>();
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ + "/data/signing.key").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((dir_ + "/data/rotaly.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u) << "the database is private too";
+    auto token = nlohmann::json::parse(login->body)["token"].get<std::string>();
 
-  ::kill(p.pid, SIGTERM);
-  EXPECT_EQ(p.wait(), 0) << p.err();
-  EXPECT_EQ(p.err().find(token), std::string::npos) << "tokens are never logged";
-  EXPECT_EQ(p.err().find("env-demo-pass"), std::string::npos);
+    ::kill(p.pid, SIGTERM);
+    EXPECT_EQ(p.wait(), 0) << p.err();
+    EXPECT_EQ(p.err().find(token), std::string::npos) << "tokens are never logged";
+    EXPECT_EQ(p.err().find("env-demo-pass"), std::string::npos);
 
-  // A second start keeps the key (the old token still works) and does not seed again.
-  auto again = start({"--db", dir_ + "/data/rotaly.db", "--port", "0", "--demo"});
-  int port2 = listening_port(again);
-  ASSERT_GT(port2, 0) << again.err();
-  httplib::Client client2("127.0.0.1", port2);
-  auto session = client2.Get("/api/auth/session", httplib::Headers{{"Authorization", "Bearer " + token}});
-  ASSERT_TRUE(session);
-  EXPECT_EQ(session->status, 200);
-  EXPECT_NE(again.err().find("not seeded"), std::string::npos) << again.err();
-  ::kill(again.pid, SIGINT);
-  EXPECT_EQ(again.wait(), 0);
+    // A second start keeps the key (the old token still works) and does not seed again.
+    auto again = start({"--db", dir_ + "/data/rotaly.db", "--port", "0", "--demo"});
+    int port2 = listening_port(again);
+    ASSERT_GT(port2, 0) << again.err();
+    httplib::Client client2("127.0.0.1", port2);
+    auto session =
+        client2.Get("/api/auth/session", httplib::Headers{{"Authorization", "Bearer " + token}});
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->status, 200);
+    EXPECT_NE(again.err().find("not seeded"), std::string::npos) << again.err();
+    ::kill(again.pid, SIGINT);
+    EXPECT_EQ(again.wait(), 0);
 }
 
 TEST(CommandLineParse, defaults_and_environment) {
-  auto parsed = parse_command_line({"--db", "x.db"}, nullptr);
-  ASSERT_TRUE(parsed.config);
-  EXPECT_EQ(parsed.config->host, "127.0.0.1");
-  EXPECT_EQ(parsed.config->port, 8787);
-  EXPECT_EQ(parsed.config->demo_password, "demo-password");
-  EXPECT_EQ(parse_command_line({"--db", "x.db"}, "from-env-pass").config->demo_password, "from-env-pass");
-  EXPECT_EQ(parse_command_line({"--db", "x.db", "--demo-password", "from-flag-pw"}, "from-env-pass").config->demo_password,
-            "from-flag-pw");
+    auto parsed = parse_command_line({"--db", "x.db"}, nullptr);
+    ASSERT_TRUE(parsed.config);
+    EXPECT_EQ(parsed.config->host, "127.0.0.1");
+    EXPECT_EQ(parsed.config->port, 8787);
+    EXPECT_EQ(parsed.config->demo_password, "demo-password");
+    EXPECT_EQ(parse_command_line({"--db", "x.db"}, "from-env-pass").config->demo_password,
+              "from-env-pass");
+    EXPECT_EQ(
+        parse_command_line({"--db", "x.db", "--demo-password", "from-flag-pw"}, "from-env-pass")
+            .config->demo_password,
+        "from-flag-pw");
 }
 
 }  // namespace

@@ -16,67 +16,76 @@ namespace rotaly {
 namespace fs = std::filesystem;
 
 std::string data_directory_of(const std::string& db_path) {
-  fs::path p(db_path);
-  auto dir = p.parent_path();
-  return dir.empty() ? std::string(".") : dir.string();
+    fs::path p(db_path);
+    auto dir = p.parent_path();
+    return dir.empty() ? std::string(".") : dir.string();
 }
 
 std::string load_or_create_signing_key(const std::string& path) {
-  constexpr std::size_t key_size = 32;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
-    // O_EXCL: two processes starting at once never overwrite each other's key.
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      std::string key(key_size, '\0');
-      randombytes_buf(key.data(), key.size());
-      bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
-      ::close(fd);
-      if (!ok) throw StartupError("cannot write the signing key " + path);
-      return key;
+    constexpr std::size_t key_size = 32;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // O_EXCL: two processes starting at once never overwrite each other's key.
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            std::string key(key_size, '\0');
+            randombytes_buf(key.data(), key.size());
+            bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
+                      ::fsync(fd) == 0;
+            ::close(fd);
+            if (!ok) throw StartupError("cannot write the signing key " + path);
+            return key;
+        }
+        if (errno != EEXIST)
+            throw StartupError("cannot create the signing key " + path + ": " +
+                               std::strerror(errno));
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     }
-    if (errno != EEXIST) throw StartupError("cannot create the signing key " + path + ": " + std::strerror(errno));
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  }
-  if (fd < 0) throw StartupError("cannot read the signing key " + path + ": " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) {
-    // Someone loosened the mode; tighten it again rather than refusing to start.
-    ::fchmod(fd, 0600);
-  }
-  std::string key(key_size, '\0');
-  ssize_t n = ::read(fd, key.data(), key.size());
-  ::close(fd);
-  if (n != static_cast<ssize_t>(key_size)) throw StartupError("the signing key " + path + " is damaged; remove it to make a new one (this signs everyone out)");
-  return key;
+    if (fd < 0)
+        throw StartupError("cannot read the signing key " + path + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) {
+        // Someone loosened the mode; tighten it again rather than refusing to start.
+        ::fchmod(fd, 0600);
+    }
+    std::string key(key_size, '\0');
+    ssize_t n = ::read(fd, key.data(), key.size());
+    ::close(fd);
+    if (n != static_cast<ssize_t>(key_size))
+        throw StartupError("the signing key " + path +
+                           " is damaged; remove it to make a new one (this signs everyone out)");
+    return key;
 }
 
 App::App(Config config) : config_(std::move(config)) {
-  if (sodium_init() < 0) throw StartupError("libsodium could not be initialised");
-  std::string dir = data_directory_of(config_.db_path);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (::access(dir.c_str(), W_OK) != 0)
-    throw StartupError("cannot write to the data directory " + dir + ": " + std::strerror(errno));
-  bool new_database = !fs::exists(config_.db_path, ec);
-  try {
-    if (new_database) {
-      // The database holds password hashes and personal details: only its owner may read
-      // it. SQLite gives the -wal and -shm files the same mode.
-      int fd = ::open(config_.db_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd >= 0) ::close(fd);
+    if (sodium_init() < 0) throw StartupError("libsodium could not be initialised");
+    std::string dir = data_directory_of(config_.db_path);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (::access(dir.c_str(), W_OK) != 0)
+        throw StartupError("cannot write to the data directory " + dir + ": " +
+                           std::strerror(errno));
+    bool new_database = !fs::exists(config_.db_path, ec);
+    try {
+        if (new_database) {
+            // The database holds password hashes and personal details: only its owner may read
+            // it. SQLite gives the -wal and -shm files the same mode.
+            int fd = ::open(config_.db_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) ::close(fd);
+        }
+        pool_ = std::make_unique<store::Pool>(config_.db_path, config_.db_connections);
+        auto conn = pool_->acquire();
+        store::migrate(*conn);
+    } catch (const store::DbError& e) {
+        throw StartupError("cannot use the database " + config_.db_path + ": " + e.what());
     }
-    pool_ = std::make_unique<store::Pool>(config_.db_path, config_.db_connections);
-    auto conn = pool_->acquire();
-    store::migrate(*conn);
-  } catch (const store::DbError& e) {
-    throw StartupError("cannot use the database " + config_.db_path + ": " + e.what());
-  }
-  signing_key_ = load_or_create_signing_key((fs::path(dir) / "signing.key").string());
-  mail_log_ = std::make_unique<MailLog>(config_.mail_log);
-  register_minute_tasks(ticker_);
+    signing_key_ = load_or_create_signing_key((fs::path(dir) / "signing.key").string());
+    mail_log_ = std::make_unique<MailLog>(config_.mail_log);
+    register_minute_tasks(ticker_);
 }
 
-App::~App() { ticker_.stop(); }
+App::~App() {
+    ticker_.stop();
+}
 
 }  // namespace rotaly

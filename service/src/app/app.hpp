@@ -14,31 +14,31 @@
 namespace rotaly {
 
 class App {
- public:
-  // Opens (or creates) the database, applies migrations, loads or creates the signing key.
-  // Throws StartupError with a one-line message when any of that fails.
-  explicit App(Config config);
-  ~App();
+  public:
+    // Opens (or creates) the database, applies migrations, loads or creates the signing key.
+    // Throws StartupError with a one-line message when any of that fails.
+    explicit App(Config config);
+    ~App();
 
-  const Config& config() const { return config_; }
-  store::Pool& pool() { return *pool_; }
-  const std::string& signing_key() const { return signing_key_; }
-  MailLog& mail_log() { return *mail_log_; }
-  LoginLimiter& login_limiter() { return limiter_; }
-  Ticker& ticker() { return ticker_; }
+    const Config& config() const { return config_; }
+    store::Pool& pool() { return *pool_; }
+    const std::string& signing_key() const { return signing_key_; }
+    MailLog& mail_log() { return *mail_log_; }
+    LoginLimiter& login_limiter() { return limiter_; }
+    Ticker& ticker() { return ticker_; }
 
- private:
-  Config config_;
-  std::unique_ptr<store::Pool> pool_;
-  std::string signing_key_;
-  std::unique_ptr<MailLog> mail_log_;
-  LoginLimiter limiter_;
-  Ticker ticker_;
+  private:
+    Config config_;
+    std::unique_ptr<store::Pool> pool_;
+    std::string signing_key_;
+    std::unique_ptr<MailLog> mail_log_;
+    LoginLimiter limiter_;
+    Ticker ticker_;
 };
 
 class StartupError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 // The directory that holds the database file ("." for a bare file name).

@@ -5,7 +5,7 @@
 namespace rotaly {
 
 std::string usage_text() {
-  return R"(Usage: rotaly-service --db PATH [options]
+    return R"(Usage: rotaly-service --db PATH [options]
 
 The local scheduling service of Rotaly Scheduling: a REST/JSON interface over HTTP.
 
@@ -28,74 +28,78 @@ Options:
 
 namespace {
 bool parse_int(const std::string& text, int& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc{} && p == end;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc{} && p == end;
 }
 }  // namespace
 
-ParsedCommandLine parse_command_line(const std::vector<std::string>& args, const char* demo_password_env) {
-  ParsedCommandLine result;
-  Config config;
-  if (demo_password_env && *demo_password_env) config.demo_password = demo_password_env;
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
+                                     const char* demo_password_env) {
+    ParsedCommandLine result;
+    Config config;
+    if (demo_password_env && *demo_password_env) config.demo_password = demo_password_env;
 
-  auto fail = [&](const std::string& message) {
-    result.exit_code = 2;
-    result.output = "rotaly-service: " + message + " (see --help)";
-    result.config.reset();
-    return result;
-  };
-
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
+    auto fail = [&](const std::string& message) {
+        result.exit_code = 2;
+        result.output = "rotaly-service: " + message + " (see --help)";
+        result.config.reset();
+        return result;
     };
-    std::string v;
-    if (arg == "--help" || arg == "-h") {
-      result.output = usage_text();
-      result.exit_code = 0;
-      return result;
-    } else if (arg == "--db") {
-      if (!value(v) || v.empty()) return fail("--db needs a file path");
-      config.db_path = v;
-    } else if (arg == "--port") {
-      int port = 0;
-      if (!value(v) || !parse_int(v, port) || port < 0 || port > 65535)
-        return fail("--port needs a number from 0 to 65535");
-      config.port = port;
-    } else if (arg == "--host") {
-      if (!value(v) || v.empty()) return fail("--host needs an address");
-      config.host = v;
-    } else if (arg == "--ui") {
-      if (!value(v) || v.empty()) return fail("--ui needs a directory");
-      config.ui_dir = v;
-    } else if (arg == "--demo") {
-      config.demo = true;
-    } else if (arg == "--demo-password") {
-      if (!value(v) || v.size() < 8) return fail("--demo-password needs a password of at least 8 characters");
-      config.demo_password = v;
-    } else if (arg == "--demo-staff") {
-      int n = 0;
-      if (!value(v) || !parse_int(v, n) || n < 1 || n > 5000) return fail("--demo-staff needs a number from 1 to 5000");
-      config.demo_staff = n;
-    } else if (arg == "--mail-log") {
-      if (!value(v) || v.empty()) return fail("--mail-log needs a file path");
-      config.mail_log = v;
-    } else if (arg == "--min-app-version") {
-      if (!value(v) || v.empty()) return fail("--min-app-version needs a version such as 1.2.0");
-      config.min_app_version = v;
-    } else if (arg == "--quiet") {
-      config.quiet = true;
-    } else {
-      return fail("unknown option " + arg);
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            result.output = usage_text();
+            result.exit_code = 0;
+            return result;
+        } else if (arg == "--db") {
+            if (!value(v) || v.empty()) return fail("--db needs a file path");
+            config.db_path = v;
+        } else if (arg == "--port") {
+            int port = 0;
+            if (!value(v) || !parse_int(v, port) || port < 0 || port > 65535)
+                return fail("--port needs a number from 0 to 65535");
+            config.port = port;
+        } else if (arg == "--host") {
+            if (!value(v) || v.empty()) return fail("--host needs an address");
+            config.host = v;
+        } else if (arg == "--ui") {
+            if (!value(v) || v.empty()) return fail("--ui needs a directory");
+            config.ui_dir = v;
+        } else if (arg == "--demo") {
+            config.demo = true;
+        } else if (arg == "--demo-password") {
+            if (!value(v) || v.size() < 8)
+                return fail("--demo-password needs a password of at least 8 characters");
+            config.demo_password = v;
+        } else if (arg == "--demo-staff") {
+            int n = 0;
+            if (!value(v) || !parse_int(v, n) || n < 1 || n > 5000)
+                return fail("--demo-staff needs a number from 1 to 5000");
+            config.demo_staff = n;
+        } else if (arg == "--mail-log") {
+            if (!value(v) || v.empty()) return fail("--mail-log needs a file path");
+            config.mail_log = v;
+        } else if (arg == "--min-app-version") {
+            if (!value(v) || v.empty())
+                return fail("--min-app-version needs a version such as 1.2.0");
+            config.min_app_version = v;
+        } else if (arg == "--quiet") {
+            config.quiet = true;
+        } else {
+            return fail("unknown option " + arg);
+        }
     }
-  }
-  if (config.db_path.empty()) return fail("--db PATH is required");
-  result.config = config;
-  return result;
+    if (config.db_path.empty()) return fail("--db PATH is required");
+    result.config = config;
+    return result;
 }
 
 }  // namespace rotaly

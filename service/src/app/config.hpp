@@ -9,39 +9,41 @@
 namespace rotaly {
 
 enum class PasswordCost {
-  interactive,  // libsodium's interactive limits: the production setting
-  minimal,      // the cheapest argon2id allowed; only test fixtures choose it, never the CLI
+    interactive,  // libsodium's interactive limits: the production setting
+    minimal,      // the cheapest argon2id allowed; only test fixtures choose it, never the CLI
 };
 
 struct Config {
-  std::string db_path;
-  std::string host = "127.0.0.1";
-  int port = 8787;
-  std::string ui_dir;  // empty: no UI is served
-  bool demo = false;
-  std::string demo_password = "demo-password";
-  int demo_staff = 25;        // staff in the demo organisation (--demo-staff, for benchmarks)
-  std::string mail_log;       // empty: mail goes only to the outbox table
-  std::string min_app_version;  // empty: every desktop version is supported
-  bool quiet = false;         // no request log lines
+    std::string db_path;
+    std::string host = "127.0.0.1";
+    int port = 8787;
+    std::string ui_dir;  // empty: no UI is served
+    bool demo = false;
+    std::string demo_password = "demo-password";
+    int demo_staff = 25;          // staff in the demo organisation (--demo-staff, for benchmarks)
+    std::string mail_log;         // empty: mail goes only to the outbox table
+    std::string min_app_version;  // empty: every desktop version is supported
+    bool quiet = false;           // no request log lines
 
-  std::size_t max_body_bytes = 1024 * 1024;
-  std::size_t db_connections = 4;
-  int http_threads = 24;  // one per open connection (cpp-httplib keeps a thread per keep-alive connection)
-  int token_lifetime_hours = 24 * 7;
-  PasswordCost password_cost = PasswordCost::interactive;
-  bool start_ticker = true;
+    std::size_t max_body_bytes = 1024 * 1024;
+    std::size_t db_connections = 4;
+    int http_threads =
+        24;  // one per open connection (cpp-httplib keeps a thread per keep-alive connection)
+    int token_lifetime_hours = 24 * 7;
+    PasswordCost password_cost = PasswordCost::interactive;
+    bool start_ticker = true;
 };
 
 struct ParsedCommandLine {
-  std::optional<Config> config;  // absent when the process should exit
-  int exit_code = 0;
-  std::string output;  // help text or the one-line error
+    std::optional<Config> config;  // absent when the process should exit
+    int exit_code = 0;
+    std::string output;  // help text or the one-line error
 };
 
 // Reads argv and the environment (ROTALY_DEMO_PASSWORD). Unknown or malformed options
 // answer exit code 2 and a one-line error.
-ParsedCommandLine parse_command_line(const std::vector<std::string>& args, const char* demo_password_env);
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
+                                     const char* demo_password_env);
 
 std::string usage_text();
 

@@ -14,28 +14,28 @@ namespace rotaly {
 class App;
 
 class Ticker {
- public:
-  using Task = std::function<void(App&)>;
+  public:
+    using Task = std::function<void(App&)>;
 
-  ~Ticker() { stop(); }
+    ~Ticker() { stop(); }
 
-  void add(std::string name, Task task);
-  // Starts the background thread: first run one minute after start, then every minute.
-  void start(App& app);
-  void stop();
-  // Runs every task once on the calling thread; a failing task is logged and skipped.
-  void run_once(App& app);
+    void add(std::string name, Task task);
+    // Starts the background thread: first run one minute after start, then every minute.
+    void start(App& app);
+    void stop();
+    // Runs every task once on the calling thread; a failing task is logged and skipped.
+    void run_once(App& app);
 
- private:
-  struct Entry {
-    std::string name;
-    Task task;
-  };
-  std::vector<Entry> tasks_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  std::thread thread_;
+  private:
+    struct Entry {
+        std::string name;
+        Task task;
+    };
+    std::vector<Entry> tasks_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 // Adds every family's minute task to the ticker (app/minute_tasks.cpp).

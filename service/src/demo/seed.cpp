@@ -6,13 +6,13 @@
 namespace rotaly::demo {
 
 bool seed_if_empty(App& app) {
-  auto conn = app.pool().acquire();
-  store::Transaction tx(*conn);
-  if (store::orgs::any(*conn)) return false;
-  SeedContext ctx{app, *conn, {}};
-  for (const auto& step : seed_steps()) step.run(ctx);
-  tx.commit();
-  return true;
+    auto conn = app.pool().acquire();
+    store::Transaction tx(*conn);
+    if (store::orgs::any(*conn)) return false;
+    SeedContext ctx{app, *conn, {}};
+    for (const auto& step : seed_steps()) step.run(ctx);
+    tx.commit();
+    return true;
 }
 
 }  // namespace rotaly::demo

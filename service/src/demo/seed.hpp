@@ -17,26 +17,26 @@ class App;
 namespace rotaly::demo {
 
 struct DemoOrg {
-  std::string org_id;
-  std::string timezone;  // the organisation's zone
-  std::string owner_id, manager_id, scheduler_id, office_id;  // user ids
-  std::vector<std::string> staff_ids;
-  std::vector<std::string> client_ids;
-  std::vector<std::string> location_ids;       // [0] inherits the org zone, others have their own
-  std::vector<std::string> service_type_ids;
-  std::map<std::string, std::string> skill_ids;  // name → id
+    std::string org_id;
+    std::string timezone;                                       // the organisation's zone
+    std::string owner_id, manager_id, scheduler_id, office_id;  // user ids
+    std::vector<std::string> staff_ids;
+    std::vector<std::string> client_ids;
+    std::vector<std::string> location_ids;  // [0] inherits the org zone, others have their own
+    std::vector<std::string> service_type_ids;
+    std::map<std::string, std::string> skill_ids;  // name → id
 };
 
 struct SeedContext {
-  App& app;
-  store::Connection& db;
-  DemoOrg org;
-  std::mt19937 rng{20250301};  // fixed seed: the same demo every time
+    App& app;
+    store::Connection& db;
+    DemoOrg org;
+    std::mt19937 rng{20250301};  // fixed seed: the same demo every time
 };
 
 struct SeedStep {
-  std::string name;
-  std::function<void(SeedContext&)> run;
+    std::string name;
+    std::function<void(SeedContext&)> run;
 };
 
 // Every step, in order.

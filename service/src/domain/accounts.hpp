@@ -22,36 +22,40 @@ inline constexpr std::chrono::seconds resend_interval{60};
 
 // What the account rules need from the running service.
 struct Env {
-  const std::string& signing_key;
-  PasswordCost cost;
-  int token_hours;
-  MailLog& mail;
+    const std::string& signing_key;
+    PasswordCost cost;
+    int token_hours;
+    MailLog& mail;
 };
 
 struct SignedIn {
-  std::string token;
-  std::int64_t expires_at = 0;  // Unix seconds
-  store::UserRow user;
+    std::string token;
+    std::int64_t expires_at = 0;  // Unix seconds
+    store::UserRow user;
 };
 
-Result<SignedIn> sign_in(store::Connection& db, const Env& env, LoginLimiter& limiter, const std::string& email,
-                         const std::string& password, const std::string& address);
+Result<SignedIn> sign_in(store::Connection& db, const Env& env, LoginLimiter& limiter,
+                         const std::string& email, const std::string& password,
+                         const std::string& address);
 
 // Creates the organisation and its unverified owner, and mails the verification code.
-Result<store::UserRow> register_org(store::Connection& db, const Env& env, const std::string& org_name,
-                                    const std::string& full_name, const std::string& email,
-                                    const std::string& password);
-Result<SignedIn> verify_email(store::Connection& db, const Env& env, const std::string& email, const std::string& code);
+Result<store::UserRow> register_org(store::Connection& db, const Env& env,
+                                    const std::string& org_name, const std::string& full_name,
+                                    const std::string& email, const std::string& password);
+Result<SignedIn> verify_email(store::Connection& db, const Env& env, const std::string& email,
+                              const std::string& code);
 // Unknown or already verified addresses succeed silently, so the call does not reveal accounts.
 Status resend_verification(store::Connection& db, const Env& env, const std::string& email);
 Status request_password_reset(store::Connection& db, const Env& env, const std::string& email);
-Status reset_password(store::Connection& db, const Env& env, const std::string& email, const std::string& code,
-                      const std::string& new_password);
+Status reset_password(store::Connection& db, const Env& env, const std::string& email,
+                      const std::string& code, const std::string& new_password);
 
 // Building blocks shared with the demo, user management and tests.
-store::OrgRow create_org(store::Connection& db, const std::string& name, const std::string& timezone);
-Result<store::UserRow> create_user(store::Connection& db, PasswordCost cost, const std::string& org_id,
-                                   const std::string& email, const std::string& full_name, const std::string& role,
+store::OrgRow create_org(store::Connection& db, const std::string& name,
+                         const std::string& timezone);
+Result<store::UserRow> create_user(store::Connection& db, PasswordCost cost,
+                                   const std::string& org_id, const std::string& email,
+                                   const std::string& full_name, const std::string& role,
                                    const std::string& password, bool verified);
 
 // Lower-cased, trimmed address when it looks like an e-mail address.

@@ -11,23 +11,23 @@
 namespace rotaly {
 
 struct Mail {
-  std::optional<std::string> org_id;
-  std::string recipient;
-  std::string subject;
-  std::string body;
-  std::optional<std::string> code;  // the one-time code the mail carries, if any
+    std::optional<std::string> org_id;
+    std::string recipient;
+    std::string subject;
+    std::string body;
+    std::optional<std::string> code;  // the one-time code the mail carries, if any
 };
 
 class MailLog {
- public:
-  explicit MailLog(std::string path) : path_(std::move(path)) {}
-  // Appends one JSON line {"to", "subject", "code", "body", "sent_at"}; failures are logged
-  // to stderr and do not fail the request (the outbox keeps the mail).
-  void append(const Mail& mail, const std::string& sent_at);
+  public:
+    explicit MailLog(std::string path) : path_(std::move(path)) {}
+    // Appends one JSON line {"to", "subject", "code", "body", "sent_at"}; failures are logged
+    // to stderr and do not fail the request (the outbox keeps the mail).
+    void append(const Mail& mail, const std::string& sent_at);
 
- private:
-  std::string path_;
-  std::mutex mutex_;
+  private:
+    std::string path_;
+    std::mutex mutex_;
 };
 
 // Stores the mail in the outbox (inside the caller's transaction, if any) and appends it to

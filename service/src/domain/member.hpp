@@ -8,15 +8,15 @@
 namespace rotaly {
 
 struct Member {
-  std::string id;
-  std::string org_id;
-  std::string role;  // "owner", "manager", "scheduler", "office_user"
-  std::string full_name;
-  std::string email;
-  std::string session_id;
-  std::set<std::string> permissions;  // the owner holds every key of the catalogue
+    std::string id;
+    std::string org_id;
+    std::string role;  // "owner", "manager", "scheduler", "office_user"
+    std::string full_name;
+    std::string email;
+    std::string session_id;
+    std::set<std::string> permissions;  // the owner holds every key of the catalogue
 
-  bool can(std::string_view key) const { return permissions.count(std::string(key)) > 0; }
+    bool can(std::string_view key) const { return permissions.count(std::string(key)) > 0; }
 };
 
 }  // namespace rotaly

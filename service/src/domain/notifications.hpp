@@ -16,7 +16,8 @@ void notify_user(store::Connection& db, const std::string& org_id, const std::st
 void notify_roles(store::Connection& db, const std::string& org_id, std::string_view lowest_role,
                   const std::string& title, const std::string& body);
 // Every active office user holding the permission key (owners always do).
-void notify_permission(store::Connection& db, const std::string& org_id, std::string_view permission,
-                       const std::string& title, const std::string& body);
+void notify_permission(store::Connection& db, const std::string& org_id,
+                       std::string_view permission, const std::string& title,
+                       const std::string& body);
 
 }  // namespace rotaly::notifications

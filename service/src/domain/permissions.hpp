@@ -14,9 +14,9 @@
 namespace rotaly::permissions {
 
 struct Permission {
-  std::string_view key;
-  std::string_view label;
-  std::string_view lowest_role;  // the default: this role and every higher one hold it
+    std::string_view key;
+    std::string_view label;
+    std::string_view lowest_role;  // the default: this role and every higher one hold it
 };
 
 // In the order of the matrix rows.
@@ -31,10 +31,11 @@ bool is_role(std::string_view role);
 void seed_defaults(store::Connection& db, const std::string& org_id);
 
 // The keys a member of the role holds in the organisation.
-std::set<std::string> for_role(store::Connection& db, const std::string& org_id, const std::string& role);
+std::set<std::string> for_role(store::Connection& db, const std::string& org_id,
+                               const std::string& role);
 
 // Changes one cell of the matrix. The owner's column is fixed.
-Status set_grant(store::Connection& db, const std::string& org_id, const std::string& role, const std::string& key,
-                 bool granted);
+Status set_grant(store::Connection& db, const std::string& org_id, const std::string& role,
+                 const std::string& key, bool granted);
 
 }  // namespace rotaly::permissions

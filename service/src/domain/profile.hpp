@@ -13,15 +13,16 @@ namespace rotaly::profile {
 inline constexpr std::size_t min_new_password = 8;
 
 struct Change {
-  std::optional<std::string> full_name;
-  std::optional<std::string> email;
-  std::optional<std::string> current_password;
-  std::optional<std::string> new_password;
+    std::optional<std::string> full_name;
+    std::optional<std::string> email;
+    std::optional<std::string> current_password;
+    std::optional<std::string> new_password;
 };
 
 // Applies the change. A new password needs the current one; a new e-mail address must be
 // free (compared in lower case). Changing the password ends the user's other sessions.
 Result<store::UserRow> update(store::Connection& db, PasswordCost cost, const std::string& org_id,
-                              const std::string& user_id, const std::string& session_id, const Change& change);
+                              const std::string& user_id, const std::string& session_id,
+                              const Change& change);
 
 }  // namespace rotaly::profile

@@ -9,12 +9,12 @@
 namespace rotaly::tokens {
 
 struct Claims {
-  std::string user_id;
-  std::string org_id;
-  std::string role;
-  std::string session_id;
-  std::int64_t issued_at = 0;
-  std::int64_t expires_at = 0;
+    std::string user_id;
+    std::string org_id;
+    std::string role;
+    std::string session_id;
+    std::int64_t issued_at = 0;
+    std::int64_t expires_at = 0;
 };
 
 std::string sign(const Claims& claims, const std::string& key);

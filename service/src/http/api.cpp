@@ -13,194 +13,218 @@ namespace rotaly::http {
 namespace {
 
 std::vector<std::string> split_path(const std::string& path) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i <= path.size()) {
-    auto j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    if (j > i) out.push_back(path.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        auto j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        if (j > i) out.push_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
 }
 
-bool is_param(const std::string& seg) { return seg.size() > 2 && seg.front() == '{' && seg.back() == '}'; }
+bool is_param(const std::string& seg) {
+    return seg.size() > 2 && seg.front() == '{' && seg.back() == '}';
+}
 
 int status_of(ErrorKind kind) {
-  switch (kind) {
-    case ErrorKind::invalid: return 400;
-    case ErrorKind::unauthorized: return 401;
-    case ErrorKind::forbidden: return 403;
-    case ErrorKind::not_found: return 404;
-    case ErrorKind::conflict: return 409;
-    case ErrorKind::too_large: return 413;
-    case ErrorKind::too_many: return 429;
-  }
-  return 400;
+    switch (kind) {
+        case ErrorKind::invalid:
+            return 400;
+        case ErrorKind::unauthorized:
+            return 401;
+        case ErrorKind::forbidden:
+            return 403;
+        case ErrorKind::not_found:
+            return 404;
+        case ErrorKind::conflict:
+            return 409;
+        case ErrorKind::too_large:
+            return 413;
+        case ErrorKind::too_many:
+            return 429;
+    }
+    return 400;
 }
 
 std::string bearer_token(const httplib::Request& req) {
-  auto auth = req.get_header_value("Authorization");
-  constexpr std::string_view prefix = "Bearer ";
-  if (auth.size() > prefix.size() && auth.compare(0, prefix.size(), prefix) == 0) return auth.substr(prefix.size());
-  return {};
+    auto auth = req.get_header_value("Authorization");
+    constexpr std::string_view prefix = "Bearer ";
+    if (auth.size() > prefix.size() && auth.compare(0, prefix.size(), prefix) == 0)
+        return auth.substr(prefix.size());
+    return {};
 }
 
 }  // namespace
 
 const AuthUser& RequestContext::auth() const {
-  if (!user_) throw Failure(unauthorized("Please sign in."));
-  return *user_;
+    if (!user_) throw Failure(unauthorized("Please sign in."));
+    return *user_;
 }
 
 const std::string& RequestContext::param(const std::string& name) const {
-  auto it = params_.find(name);
-  if (it == params_.end()) throw std::logic_error("route has no parameter " + name);
-  return it->second;
+    auto it = params_.find(name);
+    if (it == params_.end()) throw std::logic_error("route has no parameter " + name);
+    return it->second;
 }
 
 std::optional<std::string> RequestContext::query(const std::string& name) const {
-  if (!req.has_param(name.c_str())) return std::nullopt;
-  auto v = req.get_param_value(name.c_str());
-  if (v.empty()) return std::nullopt;
-  return v;
+    if (!req.has_param(name.c_str())) return std::nullopt;
+    auto v = req.get_param_value(name.c_str());
+    if (v.empty()) return std::nullopt;
+    return v;
 }
 
 store::Connection& RequestContext::db() {
-  if (!lease_) lease_.emplace(app_.pool().acquire());
-  return **lease_;
+    if (!lease_) lease_.emplace(app_.pool().acquire());
+    return **lease_;
 }
 
 void require_permission(const RequestContext& ctx, std::string_view key) {
-  if (!ctx.auth().can(key)) throw Failure(forbidden("You do not have permission to do this."));
+    if (!ctx.auth().can(key)) throw Failure(forbidden("You do not have permission to do this."));
 }
 
 void require_role(const RequestContext& ctx, std::string_view role) {
-  if (permissions::role_rank(ctx.auth().role) < permissions::role_rank(role))
-    throw Failure(forbidden("You do not have permission to do this."));
+    if (permissions::role_rank(ctx.auth().role) < permissions::role_rank(role))
+        throw Failure(forbidden("You do not have permission to do this."));
 }
 
 Reply Reply::json(const nlohmann::json& value, int status) {
-  Reply r;
-  r.status = status;
-  r.body = value.dump();
-  r.content_type = "application/json";
-  return r;
+    Reply r;
+    r.status = status;
+    r.body = value.dump();
+    r.content_type = "application/json";
+    return r;
 }
 
 Reply Reply::none() {
-  Reply r;
-  r.status = 204;
-  return r;
+    Reply r;
+    r.status = 204;
+    return r;
 }
 
 Reply Reply::text(std::string body, std::string content_type, int status) {
-  Reply r;
-  r.status = status;
-  r.body = std::move(body);
-  r.content_type = std::move(content_type);
-  return r;
+    Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.content_type = std::move(content_type);
+    return r;
 }
 
 void write_error(httplib::Response& res, int status, const std::string& message) {
-  res.status = status;
-  res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
+    res.status = status;
+    res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
 }
 
 void Api::add(std::string method, const std::string& pattern, Handler h, Access access) {
-  routes_.push_back({std::move(method), split_path(pattern), std::move(h), access});
+    routes_.push_back({std::move(method), split_path(pattern), std::move(h), access});
 }
 
-void Api::get(const std::string& p, Handler h, Access a) { add("GET", p, std::move(h), a); }
-void Api::post(const std::string& p, Handler h, Access a) { add("POST", p, std::move(h), a); }
-void Api::put(const std::string& p, Handler h, Access a) { add("PUT", p, std::move(h), a); }
-void Api::del(const std::string& p, Handler h, Access a) { add("DELETE", p, std::move(h), a); }
-void Api::patch(const std::string& p, Handler h, Access a) { add("PATCH", p, std::move(h), a); }
+void Api::get(const std::string& p, Handler h, Access a) {
+    add("GET", p, std::move(h), a);
+}
+void Api::post(const std::string& p, Handler h, Access a) {
+    add("POST", p, std::move(h), a);
+}
+void Api::put(const std::string& p, Handler h, Access a) {
+    add("PUT", p, std::move(h), a);
+}
+void Api::del(const std::string& p, Handler h, Access a) {
+    add("DELETE", p, std::move(h), a);
+}
+void Api::patch(const std::string& p, Handler h, Access a) {
+    add("PATCH", p, std::move(h), a);
+}
 
 const Api::Route* Api::match(const std::string& method, const std::vector<std::string>& path,
                              std::map<std::string, std::string>& params) const {
-  const Route* best = nullptr;
-  std::vector<bool> best_literals;
-  for (const auto& r : routes_) {
-    if ((!method.empty() && r.method != method) || r.segments.size() != path.size()) continue;
-    std::vector<bool> literals;
-    bool ok = true;
-    for (std::size_t i = 0; i < path.size() && ok; ++i) {
-      if (is_param(r.segments[i])) {
-        literals.push_back(false);
-      } else {
-        ok = r.segments[i] == path[i];
-        literals.push_back(true);
-      }
+    const Route* best = nullptr;
+    std::vector<bool> best_literals;
+    for (const auto& r : routes_) {
+        if ((!method.empty() && r.method != method) || r.segments.size() != path.size()) continue;
+        std::vector<bool> literals;
+        bool ok = true;
+        for (std::size_t i = 0; i < path.size() && ok; ++i) {
+            if (is_param(r.segments[i])) {
+                literals.push_back(false);
+            } else {
+                ok = r.segments[i] == path[i];
+                literals.push_back(true);
+            }
+        }
+        // Literal segments earlier in the path win: /api/shifts/details over /api/shifts/{id}.
+        if (ok && (!best || literals > best_literals)) {
+            best = &r;
+            best_literals = literals;
+        }
     }
-    // Literal segments earlier in the path win: /api/shifts/details over /api/shifts/{id}.
-    if (ok && (!best || literals > best_literals)) {
-      best = &r;
-      best_literals = literals;
+    if (best) {
+        params.clear();
+        for (std::size_t i = 0; i < path.size(); ++i)
+            if (is_param(best->segments[i]))
+                params[best->segments[i].substr(1, best->segments[i].size() - 2)] = path[i];
     }
-  }
-  if (best) {
-    params.clear();
-    for (std::size_t i = 0; i < path.size(); ++i)
-      if (is_param(best->segments[i])) params[best->segments[i].substr(1, best->segments[i].size() - 2)] = path[i];
-  }
-  return best;
+    return best;
 }
 
 bool Api::knows_path(const std::string& path) const {
-  std::map<std::string, std::string> params;
-  return match("", split_path(path), params) != nullptr;
+    std::map<std::string, std::string> params;
+    return match("", split_path(path), params) != nullptr;
 }
 
 void Api::dispatch(const httplib::Request& req, httplib::Response& res) {
-  try {
-    auto path = split_path(req.path);
-    std::map<std::string, std::string> params;
-    const Route* route = match(req.method, path, params);
-    if (!route) {
-      if (knows_path(req.path))
-        write_error(res, 405, "This address does not accept " + req.method + " requests.");
-      else
-        write_error(res, 404, "There is no such address: " + req.path);
-      return;
+    try {
+        auto path = split_path(req.path);
+        std::map<std::string, std::string> params;
+        const Route* route = match(req.method, path, params);
+        if (!route) {
+            if (knows_path(req.path))
+                write_error(res, 405, "This address does not accept " + req.method + " requests.");
+            else
+                write_error(res, 404, "There is no such address: " + req.path);
+            return;
+        }
+        RequestContext ctx(req, app_);
+        ctx.set_params(std::move(params));
+        if (route->access == Access::member) {
+            std::string token = bearer_token(req);
+            if (token.empty()) token = session_cookie(req);
+            if (token.empty()) throw Failure(unauthorized("Please sign in."));
+            ctx.set_user(sessions::authenticate(ctx.db(), app_.signing_key(), token).take());
+        } else {
+            // Open routes still learn who is calling when a valid session comes along
+            // (GET /api/auth/session and sign-out need it).
+            std::string token = bearer_token(req);
+            if (token.empty()) token = session_cookie(req);
+            if (!token.empty()) {
+                auto member = sessions::authenticate(ctx.db(), app_.signing_key(), token);
+                if (member) ctx.set_user(member.value());
+            }
+        }
+        Reply reply = route->handler(ctx);
+        res.status = reply.status;
+        for (auto& [k, v] : reply.headers) res.set_header(k, v);
+        if (reply.status != 204 && !reply.content_type.empty())
+            res.set_content(reply.body, reply.content_type);
+    } catch (const Failure& f) {
+        write_error(res, status_of(f.error().kind), f.error().message);
+    } catch (const nlohmann::json::exception& e) {
+        write_error(res, 400,
+                    "The request could not be read: it does not have the expected shape.");
+    } catch (const store::DbError& e) {
+        // Two requests racing for the same unique value: the loser is told, not shown a 500.
+        if (e.is_constraint()) {
+            write_error(res, 409,
+                        "This clashes with a record that was just saved. Reload and try again.");
+            return;
+        }
+        std::cerr << req.method << " " << req.path << ": database error: " << e.what() << "\n";
+        write_error(res, 500, "The service could not complete the request. Please try again.");
+    } catch (const std::exception& e) {
+        std::cerr << req.method << " " << req.path << ": " << e.what() << "\n";
+        write_error(res, 500, "The service could not complete the request. Please try again.");
     }
-    RequestContext ctx(req, app_);
-    ctx.set_params(std::move(params));
-    if (route->access == Access::member) {
-      std::string token = bearer_token(req);
-      if (token.empty()) token = session_cookie(req);
-      if (token.empty()) throw Failure(unauthorized("Please sign in."));
-      ctx.set_user(sessions::authenticate(ctx.db(), app_.signing_key(), token).take());
-    } else {
-      // Open routes still learn who is calling when a valid session comes along
-      // (GET /api/auth/session and sign-out need it).
-      std::string token = bearer_token(req);
-      if (token.empty()) token = session_cookie(req);
-      if (!token.empty()) {
-        auto member = sessions::authenticate(ctx.db(), app_.signing_key(), token);
-        if (member) ctx.set_user(member.value());
-      }
-    }
-    Reply reply = route->handler(ctx);
-    res.status = reply.status;
-    for (auto& [k, v] : reply.headers) res.set_header(k, v);
-    if (reply.status != 204 && !reply.content_type.empty()) res.set_content(reply.body, reply.content_type);
-  } catch (const Failure& f) {
-    write_error(res, status_of(f.error().kind), f.error().message);
-  } catch (const nlohmann::json::exception& e) {
-    write_error(res, 400, "The request could not be read: it does not have the expected shape.");
-  } catch (const store::DbError& e) {
-    // Two requests racing for the same unique value: the loser is told, not shown a 500.
-    if (e.is_constraint()) {
-      write_error(res, 409, "This clashes with a record that was just saved. Reload and try again.");
-      return;
-    }
-    std::cerr << req.method << " " << req.path << ": database error: " << e.what() << "\n";
-    write_error(res, 500, "The service could not complete the request. Please try again.");
-  } catch (const std::exception& e) {
-    std::cerr << req.method << " " << req.path << ": " << e.what() << "\n";
-    write_error(res, 500, "The service could not complete the request. Please try again.");
-  }
 }
 
 }  // namespace rotaly::http

@@ -32,34 +32,34 @@ using nlohmann::json;
 using AuthUser = rotaly::Member;
 
 class RequestContext {
- public:
-  RequestContext(const httplib::Request& request, App& app) : req(request), app_(app) {}
+  public:
+    RequestContext(const httplib::Request& request, App& app) : req(request), app_(app) {}
 
-  const httplib::Request& req;
+    const httplib::Request& req;
 
-  App& app() { return app_; }
-  // The signed-in member. Routes registered as Access::member always have one.
-  const AuthUser& auth() const;
-  const std::string& org_id() const { return auth().org_id; }
-  bool signed_in() const { return user_.has_value(); }
+    App& app() { return app_; }
+    // The signed-in member. Routes registered as Access::member always have one.
+    const AuthUser& auth() const;
+    const std::string& org_id() const { return auth().org_id; }
+    bool signed_in() const { return user_.has_value(); }
 
-  // A path parameter named in the route pattern, e.g. "id" of "/api/staff/{id}".
-  const std::string& param(const std::string& name) const;
-  // A query parameter, absent when missing or empty.
-  std::optional<std::string> query(const std::string& name) const;
+    // A path parameter named in the route pattern, e.g. "id" of "/api/staff/{id}".
+    const std::string& param(const std::string& name) const;
+    // A query parameter, absent when missing or empty.
+    std::optional<std::string> query(const std::string& name) const;
 
-  // A database connection leased for the rest of this request.
-  store::Connection& db();
+    // A database connection leased for the rest of this request.
+    store::Connection& db();
 
-  // Set by the dispatcher.
-  void set_user(AuthUser user) { user_ = std::move(user); }
-  void set_params(std::map<std::string, std::string> params) { params_ = std::move(params); }
+    // Set by the dispatcher.
+    void set_user(AuthUser user) { user_ = std::move(user); }
+    void set_params(std::map<std::string, std::string> params) { params_ = std::move(params); }
 
- private:
-  App& app_;
-  std::optional<AuthUser> user_;
-  std::map<std::string, std::string> params_;
-  std::optional<store::Pool::Lease> lease_;
+  private:
+    App& app_;
+    std::optional<AuthUser> user_;
+    std::map<std::string, std::string> params_;
+    std::optional<store::Pool::Lease> lease_;
 };
 
 // Refuses with 403 unless the signed-in member holds the permission key.
@@ -68,60 +68,60 @@ void require_permission(const RequestContext& ctx, std::string_view key);
 void require_role(const RequestContext& ctx, std::string_view role);
 
 struct Reply {
-  int status = 200;
-  std::string body;
-  std::string content_type;
-  std::vector<std::pair<std::string, std::string>> headers;
+    int status = 200;
+    std::string body;
+    std::string content_type;
+    std::vector<std::pair<std::string, std::string>> headers;
 
-  static Reply json(const nlohmann::json& value, int status = 200);
-  static Reply none();  // 204, no body
-  static Reply text(std::string body, std::string content_type, int status = 200);
-  Reply& header(std::string name, std::string value) {
-    headers.emplace_back(std::move(name), std::move(value));
-    return *this;
-  }
+    static Reply json(const nlohmann::json& value, int status = 200);
+    static Reply none();  // 204, no body
+    static Reply text(std::string body, std::string content_type, int status = 200);
+    Reply& header(std::string name, std::string value) {
+        headers.emplace_back(std::move(name), std::move(value));
+        return *this;
+    }
 };
 
 enum class Access {
-  open,    // no session needed (/api/auth/*, /api/app-version)
-  member,  // a valid token or session cookie of an active, verified office user
+    open,    // no session needed (/api/auth/*, /api/app-version)
+    member,  // a valid token or session cookie of an active, verified office user
 };
 
 class Api {
- public:
-  using Handler = std::function<Reply(RequestContext&)>;
+  public:
+    using Handler = std::function<Reply(RequestContext&)>;
 
-  explicit Api(App& app) : app_(app) {}
+    explicit Api(App& app) : app_(app) {}
 
-  // Patterns are literal segments and {name} parameters: "/api/shifts/{id}/assignments".
-  // A literal segment wins over a parameter at the same place, so "/api/shifts/details"
-  // and "/api/shifts/{id}" can both exist.
-  void get(const std::string& pattern, Handler h, Access access = Access::member);
-  void post(const std::string& pattern, Handler h, Access access = Access::member);
-  void put(const std::string& pattern, Handler h, Access access = Access::member);
-  void del(const std::string& pattern, Handler h, Access access = Access::member);
-  void patch(const std::string& pattern, Handler h, Access access = Access::member);
+    // Patterns are literal segments and {name} parameters: "/api/shifts/{id}/assignments".
+    // A literal segment wins over a parameter at the same place, so "/api/shifts/details"
+    // and "/api/shifts/{id}" can both exist.
+    void get(const std::string& pattern, Handler h, Access access = Access::member);
+    void post(const std::string& pattern, Handler h, Access access = Access::member);
+    void put(const std::string& pattern, Handler h, Access access = Access::member);
+    void del(const std::string& pattern, Handler h, Access access = Access::member);
+    void patch(const std::string& pattern, Handler h, Access access = Access::member);
 
-  App& app() { return app_; }
+    App& app() { return app_; }
 
-  // Runs the whole request: route match, session resolution, handler, error shape.
-  void dispatch(const httplib::Request& req, httplib::Response& res);
-  // True when some route has this path (any method); decides 405 against 404.
-  bool knows_path(const std::string& path) const;
+    // Runs the whole request: route match, session resolution, handler, error shape.
+    void dispatch(const httplib::Request& req, httplib::Response& res);
+    // True when some route has this path (any method); decides 405 against 404.
+    bool knows_path(const std::string& path) const;
 
- private:
-  struct Route {
-    std::string method;
-    std::vector<std::string> segments;  // "{name}" marks a parameter
-    Handler handler;
-    Access access;
-  };
-  void add(std::string method, const std::string& pattern, Handler h, Access access);
-  const Route* match(const std::string& method, const std::vector<std::string>& path,
-                     std::map<std::string, std::string>& params) const;
+  private:
+    struct Route {
+        std::string method;
+        std::vector<std::string> segments;  // "{name}" marks a parameter
+        Handler handler;
+        Access access;
+    };
+    void add(std::string method, const std::string& pattern, Handler h, Access access);
+    const Route* match(const std::string& method, const std::vector<std::string>& path,
+                       std::map<std::string, std::string>& params) const;
 
-  App& app_;
-  std::vector<Route> routes_;
+    App& app_;
+    std::vector<Route> routes_;
 };
 
 // Every family's registration, called once at start (http/routes.cpp).

@@ -18,9 +18,9 @@ nlohmann::json feature_settings_json(const store::OrgSettingsRow& s);
 
 template <typename T>
 nlohmann::json to_json_list(const std::vector<T>& rows) {
-  auto out = nlohmann::json::array();
-  for (const auto& r : rows) out.push_back(to_json(r));
-  return out;
+    auto out = nlohmann::json::array();
+    for (const auto& r : rows) out.push_back(to_json(r));
+    return out;
 }
 
 }  // namespace rotaly::http

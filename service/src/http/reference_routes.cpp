@@ -9,31 +9,31 @@
 namespace rotaly::http {
 
 void register_reference_routes(Api& api) {
-  api.get("/api/staff", [](RequestContext& ctx) {
-    return Reply::json(to_json_list(store::staff::list(ctx.db(), ctx.org_id())));
-  });
-  api.get("/api/staff/{id}", [](RequestContext& ctx) {
-    auto s = store::staff::find(ctx.db(), ctx.org_id(), ctx.param("id"));
-    if (!s) throw Failure(not_found("Staff member not found."));
-    return Reply::json(to_json(*s));
-  });
-  api.get("/api/clients", [](RequestContext& ctx) {
-    return Reply::json(to_json_list(store::clients::list(ctx.db(), ctx.org_id())));
-  });
-  api.get("/api/clients/{id}", [](RequestContext& ctx) {
-    auto c = store::clients::find(ctx.db(), ctx.org_id(), ctx.param("id"));
-    if (!c) throw Failure(not_found("Client not found."));
-    return Reply::json(to_json(*c));
-  });
-  api.get("/api/locations", [](RequestContext& ctx) {
-    return Reply::json(to_json_list(store::locations::list(ctx.db(), ctx.org_id())));
-  });
-  api.get("/api/service-types", [](RequestContext& ctx) {
-    return Reply::json(to_json_list(store::service_types::list(ctx.db(), ctx.org_id())));
-  });
-  api.get("/api/skills", [](RequestContext& ctx) {
-    return Reply::json(to_json_list(store::skills::list(ctx.db(), ctx.org_id())));
-  });
+    api.get("/api/staff", [](RequestContext& ctx) {
+        return Reply::json(to_json_list(store::staff::list(ctx.db(), ctx.org_id())));
+    });
+    api.get("/api/staff/{id}", [](RequestContext& ctx) {
+        auto s = store::staff::find(ctx.db(), ctx.org_id(), ctx.param("id"));
+        if (!s) throw Failure(not_found("Staff member not found."));
+        return Reply::json(to_json(*s));
+    });
+    api.get("/api/clients", [](RequestContext& ctx) {
+        return Reply::json(to_json_list(store::clients::list(ctx.db(), ctx.org_id())));
+    });
+    api.get("/api/clients/{id}", [](RequestContext& ctx) {
+        auto c = store::clients::find(ctx.db(), ctx.org_id(), ctx.param("id"));
+        if (!c) throw Failure(not_found("Client not found."));
+        return Reply::json(to_json(*c));
+    });
+    api.get("/api/locations", [](RequestContext& ctx) {
+        return Reply::json(to_json_list(store::locations::list(ctx.db(), ctx.org_id())));
+    });
+    api.get("/api/service-types", [](RequestContext& ctx) {
+        return Reply::json(to_json_list(store::service_types::list(ctx.db(), ctx.org_id())));
+    });
+    api.get("/api/skills", [](RequestContext& ctx) {
+        return Reply::json(to_json_list(store::skills::list(ctx.db(), ctx.org_id())));
+    });
 }
 
 }  // namespace rotaly::http

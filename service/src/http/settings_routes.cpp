@@ -10,32 +10,32 @@
 namespace rotaly::http {
 
 void register_settings_routes(Api& api) {
-  api.get("/api/settings/timezone", [](RequestContext& ctx) {
-    auto org = store::orgs::find(ctx.db(), ctx.org_id());
-    if (!org) throw Failure(not_found("Organisation not found."));
-    // A bare JSON string, not an object.
-    return Reply::json(json(org->timezone));
-  });
+    api.get("/api/settings/timezone", [](RequestContext& ctx) {
+        auto org = store::orgs::find(ctx.db(), ctx.org_id());
+        if (!org) throw Failure(not_found("Organisation not found."));
+        // A bare JSON string, not an object.
+        return Reply::json(json(org->timezone));
+    });
 
-  api.get("/api/settings/work-settings", [](RequestContext& ctx) {
-    return Reply::json(work_settings_json(store::settings::get(ctx.db(), ctx.org_id())));
-  });
+    api.get("/api/settings/work-settings", [](RequestContext& ctx) {
+        return Reply::json(work_settings_json(store::settings::get(ctx.db(), ctx.org_id())));
+    });
 
-  api.get("/api/settings/features", [](RequestContext& ctx) {
-    return Reply::json(feature_settings_json(store::settings::get(ctx.db(), ctx.org_id())));
-  });
+    api.get("/api/settings/features", [](RequestContext& ctx) {
+        return Reply::json(feature_settings_json(store::settings::get(ctx.db(), ctx.org_id())));
+    });
 
-  api.put("/api/settings/features", [](RequestContext& ctx) {
-    require_permission(ctx, "settings.manage");
-    auto body = Body::parse(ctx.req);
-    bool enabled = body.boolean("clients_enabled");
-    auto& db = ctx.db();
-    store::Transaction tx(db);
-    store::settings::set_clients_enabled(db, ctx.org_id(), enabled);
-    auto stored = store::settings::get(db, ctx.org_id());
-    tx.commit();
-    return Reply::json(feature_settings_json(stored));
-  });
+    api.put("/api/settings/features", [](RequestContext& ctx) {
+        require_permission(ctx, "settings.manage");
+        auto body = Body::parse(ctx.req);
+        bool enabled = body.boolean("clients_enabled");
+        auto& db = ctx.db();
+        store::Transaction tx(db);
+        store::settings::set_clients_enabled(db, ctx.org_id(), enabled);
+        auto stored = store::settings::get(db, ctx.org_id());
+        tx.commit();
+        return Reply::json(feature_settings_json(stored));
+    });
 }
 
 }  // namespace rotaly::http

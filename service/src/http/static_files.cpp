@@ -12,99 +12,100 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string content_type_of(const fs::path& p) {
-  auto ext = p.extension().string();
-  if (ext == ".html") return "text/html; charset=utf-8";
-  if (ext == ".js" || ext == ".mjs") return "text/javascript; charset=utf-8";
-  if (ext == ".css") return "text/css; charset=utf-8";
-  if (ext == ".json" || ext == ".map") return "application/json";
-  if (ext == ".svg") return "image/svg+xml";
-  if (ext == ".png") return "image/png";
-  if (ext == ".ico") return "image/x-icon";
-  if (ext == ".woff2") return "font/woff2";
-  if (ext == ".woff") return "font/woff";
-  if (ext == ".txt") return "text/plain; charset=utf-8";
-  if (ext == ".webmanifest") return "application/manifest+json";
-  return "application/octet-stream";
+    auto ext = p.extension().string();
+    if (ext == ".html") return "text/html; charset=utf-8";
+    if (ext == ".js" || ext == ".mjs") return "text/javascript; charset=utf-8";
+    if (ext == ".css") return "text/css; charset=utf-8";
+    if (ext == ".json" || ext == ".map") return "application/json";
+    if (ext == ".svg") return "image/svg+xml";
+    if (ext == ".png") return "image/png";
+    if (ext == ".ico") return "image/x-icon";
+    if (ext == ".woff2") return "font/woff2";
+    if (ext == ".woff") return "font/woff";
+    if (ext == ".txt") return "text/plain; charset=utf-8";
+    if (ext == ".webmanifest") return "application/manifest+json";
+    return "application/octet-stream";
 }
 
 bool read_file(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
 }
 
 // A request path is safe when every segment is an ordinary name: no "..", no ".", no
 // backslash and no NUL. cpp-httplib has already percent-decoded it.
 bool safe_relative(const std::string& path, fs::path& out) {
-  fs::path rel;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    auto j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string seg = path.substr(i, j - i);
-    if (!seg.empty()) {
-      if (seg == "." || seg == ".." || seg.find('\\') != std::string::npos || seg.find('\0') != std::string::npos)
-        return false;
-      rel /= seg;
+    fs::path rel;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        auto j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        std::string seg = path.substr(i, j - i);
+        if (!seg.empty()) {
+            if (seg == "." || seg == ".." || seg.find('\\') != std::string::npos ||
+                seg.find('\0') != std::string::npos)
+                return false;
+            rel /= seg;
+        }
+        i = j + 1;
     }
-    i = j + 1;
-  }
-  out = rel;
-  return true;
+    out = rel;
+    return true;
 }
 
 }  // namespace
 
 StaticFiles::StaticFiles(const std::string& dir) {
-  if (dir.empty()) return;
-  std::error_code ec;
-  auto canonical = fs::weakly_canonical(fs::path(dir), ec);
-  root_ = ec ? fs::path(dir) : canonical;
+    if (dir.empty()) return;
+    std::error_code ec;
+    auto canonical = fs::weakly_canonical(fs::path(dir), ec);
+    root_ = ec ? fs::path(dir) : canonical;
 }
 
 void StaticFiles::serve(const httplib::Request& req, httplib::Response& res) const {
-  if (root_.empty()) {
-    write_error(res, 404, "There is no such address: " + req.path);
-    return;
-  }
-  fs::path rel;
-  if (!safe_relative(req.path, rel)) {
-    write_error(res, 404, "There is no such address: " + req.path);
-    return;
-  }
-  fs::path target = root_ / rel;
-  std::error_code ec;
-  bool is_file = !rel.empty() && fs::is_regular_file(target, ec);
-  if (is_file) {
-    // Symbolic links inside the UI folder must not lead out of it.
-    auto real = fs::weakly_canonical(target, ec);
-    auto root_text = root_.string() + "/";
-    if (ec || real.string().compare(0, root_text.size(), root_text) != 0) is_file = false;
-  }
-  bool looks_like_asset = rel.has_extension();
-  if (!is_file) {
-    if (looks_like_asset) {
-      // A missing script or image is a 404, not the entry page.
-      write_error(res, 404, "There is no such file: " + req.path);
-      return;
+    if (root_.empty()) {
+        write_error(res, 404, "There is no such address: " + req.path);
+        return;
     }
-    target = root_ / "index.html";
-  }
-  std::string body;
-  if (!read_file(target, body)) {
-    write_error(res, 404, "The UI is not built: " + target.string() + " is missing.");
-    return;
-  }
-  // Built assets carry a content hash in their names and never change; the entry page must
-  // always be fetched again.
-  if (is_file && rel.begin() != rel.end() && rel.begin()->string() == "assets")
-    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
-  else
-    res.set_header("Cache-Control", "no-cache");
-  res.set_content(body, content_type_of(target));
+    fs::path rel;
+    if (!safe_relative(req.path, rel)) {
+        write_error(res, 404, "There is no such address: " + req.path);
+        return;
+    }
+    fs::path target = root_ / rel;
+    std::error_code ec;
+    bool is_file = !rel.empty() && fs::is_regular_file(target, ec);
+    if (is_file) {
+        // Symbolic links inside the UI folder must not lead out of it.
+        auto real = fs::weakly_canonical(target, ec);
+        auto root_text = root_.string() + "/";
+        if (ec || real.string().compare(0, root_text.size(), root_text) != 0) is_file = false;
+    }
+    bool looks_like_asset = rel.has_extension();
+    if (!is_file) {
+        if (looks_like_asset) {
+            // A missing script or image is a 404, not the entry page.
+            write_error(res, 404, "There is no such file: " + req.path);
+            return;
+        }
+        target = root_ / "index.html";
+    }
+    std::string body;
+    if (!read_file(target, body)) {
+        write_error(res, 404, "The UI is not built: " + target.string() + " is missing.");
+        return;
+    }
+    // Built assets carry a content hash in their names and never change; the entry page must
+    // always be fetched again.
+    if (is_file && rel.begin() != rel.end() && rel.begin()->string() == "assets")
+        res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+    else
+        res.set_header("Cache-Control", "no-cache");
+    res.set_content(body, content_type_of(target));
 }
 
 }  // namespace rotaly::http

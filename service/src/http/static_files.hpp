@@ -10,13 +10,13 @@
 namespace rotaly::http {
 
 class StaticFiles {
- public:
-  // An empty directory means no UI is served: every non-API path answers 404.
-  explicit StaticFiles(const std::string& dir);
-  void serve(const httplib::Request& req, httplib::Response& res) const;
+  public:
+    // An empty directory means no UI is served: every non-API path answers 404.
+    explicit StaticFiles(const std::string& dir);
+    void serve(const httplib::Request& req, httplib::Response& res) const;
 
- private:
-  std::filesystem::path root_;
+  private:
+    std::filesystem::path root_;
 };
 
 }  // namespace rotaly::http

@@ -9,8 +9,8 @@
 namespace rotaly::store {
 
 struct Migration {
-  std::string name;  // file name without .sql, e.g. "001_core"
-  std::string sql;
+    std::string name;  // file name without .sql, e.g. "001_core"
+    std::string sql;
 };
 
 const std::vector<Migration>& embedded_migrations();

@@ -8,13 +8,13 @@
 namespace rotaly::store::outbox {
 
 struct Row {
-  std::string id;
-  std::optional<std::string> org_id;
-  std::string recipient;
-  std::string subject;
-  std::string body;
-  std::optional<std::string> code;
-  std::string created_at;
+    std::string id;
+    std::optional<std::string> org_id;
+    std::string recipient;
+    std::string subject;
+    std::string body;
+    std::optional<std::string> code;
+    std::string created_at;
 };
 
 void insert(Connection& db, const Row& row);

@@ -18,7 +18,9 @@ Instant now();
 void set_clock_offset_for_tests(std::chrono::milliseconds offset);
 
 std::string format_instant(Instant t);
-inline std::string now_iso() { return format_instant(now()); }
+inline std::string now_iso() {
+    return format_instant(now());
+}
 // Accepts YYYY-MM-DDTHH:MM[:SS[.fff]] followed by Z or +HH:MM / -HH:MM.
 std::optional<Instant> parse_instant(std::string_view text);
 // Seconds since the Unix epoch.
