@@ -47,11 +47,45 @@ TEST_F(SessionTest, browser_path_sign_in_sets_an_http_only_lax_cookie_that_authe
     EXPECT_EQ(session.status, 200) << session;
     EXPECT_EQ(raw("GET", "/api/staff", "", cookie).status, 200);
 
-    auto out = raw("POST", "/api/auth/logout", "", cookie);
+    // As the UI sends it: JSON content type on every call.
+    auto with_json = cookie;
+    with_json.emplace("Content-Type", "application/json");
+    auto out = raw("POST", "/api/auth/logout", "", with_json);
     EXPECT_EQ(out.status, 204);
     EXPECT_NE(out.header("Set-Cookie").find("Max-Age=0"), std::string::npos);
     EXPECT_EQ(raw("GET", "/api/auth/session", "", cookie).status, 401)
         << "the cookie's session has ended";
+}
+
+TEST_F(SessionTest, cookie_sessions_refuse_changes_another_page_could_forge) {
+    auto owner = register_org("Acme", "ada@acme.test", "owner-password");
+    auto login = post("/api/auth/desktop-login",
+                      {{"email", "ada@acme.test"}, {"password", "owner-password"}});
+    std::string cookie = "rotaly_session=" + cookie_value(login);
+    std::string body = R"({"clients_enabled":false})";
+    std::string host = "127.0.0.1:" + std::to_string(port());
+    struct Case {
+        const char* label;
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {"form-like content type", {{"Cookie", cookie}, {"Content-Type", "text/plain"}}, 403},
+        {"foreign origin",
+         {{"Cookie", cookie},
+          {"Content-Type", "application/json"},
+          {"Origin", "http://127.0.0.1:1"}},
+         403},
+        {"same origin JSON",
+         {{"Cookie", cookie}, {"Content-Type", "application/json"}, {"Origin", "http://" + host}},
+         200},
+        {"bearer token is not a cookie",
+         {{"Authorization", "Bearer " + owner.token}, {"Content-Type", "text/plain"}},
+         200},
+    };
+    for (const auto& c : cases) {
+        auto r = raw("PUT", "/api/settings/features", body, c.headers);
+        EXPECT_EQ(r.status, c.status) << c.label << ": " << r;
+    }
 }
 
 TEST_F(SessionTest, logout_ends_the_token_but_not_other_sessions) {

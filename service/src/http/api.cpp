@@ -56,6 +56,20 @@ std::string bearer_token(const httplib::Request& req) {
     return {};
 }
 
+// A browser sends the session cookie with requests that other pages on the same host
+// start (SameSite treats every port of 127.0.0.1 as one site). A change authenticated by
+// the cookie must therefore be one a page of another origin cannot send without a CORS
+// preflight: JSON content, and no foreign Origin.
+void refuse_cross_site(const httplib::Request& req) {
+    if (req.method == "GET" || req.method == "HEAD") return;
+    const auto type = req.get_header_value("Content-Type");
+    bool json = type.compare(0, 16, "application/json") == 0;
+    auto origin = req.get_header_value("Origin");
+    bool same_origin = origin.empty() || origin == "http://" + req.get_header_value("Host");
+    if (!json || !same_origin)
+        throw Failure(forbidden("This request came from another site and was refused."));
+}
+
 }  // namespace
 
 const AuthUser& RequestContext::auth() const {
@@ -187,20 +201,19 @@ void Api::dispatch(const httplib::Request& req, httplib::Response& res) {
         }
         RequestContext ctx(req, app_);
         ctx.set_params(std::move(params));
+        std::string token = bearer_token(req);
+        if (token.empty()) {
+            token = session_cookie(req);
+            if (!token.empty()) refuse_cross_site(req);
+        }
         if (route->access == Access::member) {
-            std::string token = bearer_token(req);
-            if (token.empty()) token = session_cookie(req);
             if (token.empty()) throw Failure(unauthorized("Please sign in."));
             ctx.set_user(sessions::authenticate(ctx.db(), app_.signing_key(), token).take());
-        } else {
+        } else if (!token.empty()) {
             // Open routes still learn who is calling when a valid session comes along
             // (GET /api/auth/session and sign-out need it).
-            std::string token = bearer_token(req);
-            if (token.empty()) token = session_cookie(req);
-            if (!token.empty()) {
-                auto member = sessions::authenticate(ctx.db(), app_.signing_key(), token);
-                if (member) ctx.set_user(member.value());
-            }
+            auto member = sessions::authenticate(ctx.db(), app_.signing_key(), token);
+            if (member) ctx.set_user(member.value());
         }
         Reply reply = route->handler(ctx);
         res.status = reply.status;
