@@ -141,7 +141,8 @@ void Server::start() {
     thread_ = std::thread([this] { listen(); });
     // listen_after_bind marks the server running a moment after the thread starts; wait so a
     // caller can connect right after start() and stop() never races the start.
-    while (!impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int waited = 0; !impl_->http.is_running() && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void Server::stop() {
