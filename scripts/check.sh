@@ -8,6 +8,8 @@ cd "$root"
 
 step() { printf '\n==> %s\n' "$*"; }
 export CI="${CI:-1}"
+# The toolkit libraries keep some memory until exit; see the file for what is left out.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
 "$root/scripts/bootstrap.sh"
 

@@ -144,6 +144,9 @@ describe("account journeys", () => {
     const before = mailCount(email);
     await page.goto(`${service.baseUrl}/login`);
     await page.getByRole("link", { name: "Forgot password?" }).click();
+    // The sign-in form has an "Email" field too: fill only once the reset screen is shown.
+    await page.waitForURL(`${service.baseUrl}/forgot-password`);
+    await page.getByRole("button", { name: "Send reset code" }).waitFor();
     await page.getByLabel("Email").fill(email);
     await page.getByRole("button", { name: "Send reset code" }).click();
     await page.getByRole("heading", { name: "Check your email" }).waitFor();
