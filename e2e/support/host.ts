@@ -187,6 +187,10 @@ async function startIn(
     XDG_RUNTIME_DIR: runtime,
     LANG: "C.UTF-8",
     NO_AT_BRIDGE: "1",
+    // The sanitizer build of the host reads its settings (leak suppressions) from these.
+    ...(process.env.ASAN_OPTIONS ? { ASAN_OPTIONS: process.env.ASAN_OPTIONS } : {}),
+    ...(process.env.LSAN_OPTIONS ? { LSAN_OPTIONS: process.env.LSAN_OPTIONS } : {}),
+    ...(process.env.UBSAN_OPTIONS ? { UBSAN_OPTIONS: process.env.UBSAN_OPTIONS } : {}),
   };
 
   // The display: Xvfb picks a free number and tells us through fd 3.
