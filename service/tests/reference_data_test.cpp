@@ -71,6 +71,34 @@ TEST_F(ReferenceDataTest, records_carry_every_field_with_its_type) {
                             {{"id", first_aid}, {"name", "First Aid"}}}));
 }
 
+TEST_F(ReferenceDataTest, lists_and_single_reads_agree_even_for_odd_text) {
+    auto owner = register_org("Acme", "ada@acme.test");
+    const std::string odd = "Zoë \"Q\" O'Neil\\ \t\n\x01 — 東京 😀";
+    auto skill = make_skill(owner, odd);
+    auto staff = make_staff(owner, odd, {skill});
+    auto client = make_client(owner, odd);
+    {
+        auto conn = app().pool().acquire();
+        (*conn)
+            .prepare("UPDATE clients SET notes = ?1, email = NULL WHERE id = ?2")
+            .bind_all(odd, client)
+            .run();
+    }
+    auto staff_list = get("/api/staff", owner);
+    ASSERT_EQ(staff_list.status, 200) << staff_list;
+    EXPECT_EQ(staff_list.header("Content-Type"), "application/json");
+    ASSERT_EQ(staff_list.data.size(), 1u) << staff_list;
+    EXPECT_EQ(staff_list.data[0], get("/api/staff/" + staff, owner).data);
+    EXPECT_EQ(staff_list.data[0]["full_name"], odd);
+    EXPECT_EQ(staff_list.data[0]["skills"], json({odd}));
+
+    auto client_list = get("/api/clients", owner).data;
+    ASSERT_EQ(client_list.size(), 1u);
+    EXPECT_EQ(client_list[0], get("/api/clients/" + client, owner).data);
+    EXPECT_EQ(client_list[0]["notes"], odd);
+    EXPECT_TRUE(client_list[0]["email"].is_null());
+}
+
 TEST_F(ReferenceDataTest, a_new_organisation_has_the_default_settings) {
     auto owner = register_org("Acme", "ada@acme.test");
     auto tz = get("/api/settings/timezone", owner);

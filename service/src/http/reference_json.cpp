@@ -1,5 +1,7 @@
 #include "http/reference_json.hpp"
 
+#include "http/record_writer.hpp"
+
 namespace rotaly::http {
 
 namespace {
@@ -60,6 +62,46 @@ nlohmann::json to_json(const store::ServiceTypeRow& t) {
             {"active", t.active},
             {"required_skills", t.required_skills},
             {"required_skill_ids", t.required_skill_ids}};
+}
+
+std::string staff_list_text(const std::vector<store::StaffRow>& rows) {
+    RecordListWriter w;
+    for (const auto& s : rows) {
+        w.begin_record()
+            .field("active", s.active)
+            .field("created_at", s.created_at)
+            .field("email", s.email)
+            .field("employment_type", s.employment_type)
+            .field("full_name", s.full_name)
+            .field("id", s.id)
+            .field("org_id", s.org_id)
+            .field("phone", s.phone)
+            .field("skill_ids", s.skill_ids)
+            .field("skills", s.skills)
+            .field("updated_at", s.updated_at)
+            .field("user_id", s.user_id)
+            .end_record();
+    }
+    return w.take();
+}
+
+std::string client_list_text(const std::vector<store::ClientRow>& rows) {
+    RecordListWriter w;
+    for (const auto& c : rows) {
+        w.begin_record()
+            .field("active", c.active)
+            .field("address", c.address)
+            .field("created_at", c.created_at)
+            .field("email", c.email)
+            .field("full_name", c.full_name)
+            .field("id", c.id)
+            .field("notes", c.notes)
+            .field("org_id", c.org_id)
+            .field("phone", c.phone)
+            .field("updated_at", c.updated_at)
+            .end_record();
+    }
+    return w.take();
 }
 
 nlohmann::json work_settings_json(const store::OrgSettingsRow& s) {

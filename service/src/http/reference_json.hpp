@@ -13,6 +13,9 @@ nlohmann::json to_json(const store::StaffRow& s);
 nlohmann::json to_json(const store::ClientRow& c);
 nlohmann::json to_json(const store::LocationRow& l);
 nlohmann::json to_json(const store::ServiceTypeRow& t);
+// The same records as to_json, written straight to text for long lists.
+std::string staff_list_text(const std::vector<store::StaffRow>& rows);
+std::string client_list_text(const std::vector<store::ClientRow>& rows);
 nlohmann::json work_settings_json(const store::OrgSettingsRow& s);
 nlohmann::json feature_settings_json(const store::OrgSettingsRow& s);
 

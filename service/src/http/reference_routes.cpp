@@ -10,7 +10,8 @@ namespace rotaly::http {
 
 void register_reference_routes(Api& api) {
     api.get("/api/staff", [](RequestContext& ctx) {
-        return Reply::json(to_json_list(store::staff::list(ctx.db(), ctx.org_id())));
+        return Reply::text(staff_list_text(store::staff::list(ctx.db(), ctx.org_id())),
+                           "application/json");
     });
     api.get("/api/staff/{id}", [](RequestContext& ctx) {
         auto s = store::staff::find(ctx.db(), ctx.org_id(), ctx.param("id"));
@@ -18,7 +19,8 @@ void register_reference_routes(Api& api) {
         return Reply::json(to_json(*s));
     });
     api.get("/api/clients", [](RequestContext& ctx) {
-        return Reply::json(to_json_list(store::clients::list(ctx.db(), ctx.org_id())));
+        return Reply::text(client_list_text(store::clients::list(ctx.db(), ctx.org_id())),
+                           "application/json");
     });
     api.get("/api/clients/{id}", [](RequestContext& ctx) {
         auto c = store::clients::find(ctx.db(), ctx.org_id(), ctx.param("id"));
