@@ -50,10 +50,11 @@ d = datetime.now(timezone.utc).replace(hour=0, minute=0, second=0, microsecond=0
 f = lambda t: t.strftime("%Y-%m-%dT%H:%M:%S.000Z")
 print(f(d - timedelta(days=1)), f(d + timedelta(days=8)), f(d + timedelta(days=90)))')
 
-echo "rotaly-service on loopback ($(nproc) cores shared with wrk), 500 staff, a year of shifts; wrk -t2 -c$connections -d${seconds}s"
+echo "rotaly-service on loopback ($(nproc) cores shared with wrk), 500 staff, a year of shifts"
+python3 "$here/series_job.py" "$base" "$token" 5
+echo "  wrk -t2 -c$connections -d${seconds}s --timeout 30s"
 for path in "/api/shifts?from=$week_from&to=$week_to" "/api/shifts/details?from=$week_from&to=$days90_to"; do
   rows="$(curl -fsS "$base$path" -H "Authorization: Bearer $token" | python3 -c 'import sys, json; print(len(json.load(sys.stdin)))')"
   printf '  GET %-16s %6s rows ' "${path%%\?*}" "$rows"
-  wrk -t2 -c"$connections" -d"${seconds}s" --latency -H "Authorization: Bearer $token" "$base$path" | summarise
+  wrk -t2 -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "Authorization: Bearer $token" "$base$path" | summarise
 done
-python3 "$here/series_job.py" "$base" "$token" 5

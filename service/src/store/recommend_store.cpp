@@ -41,9 +41,9 @@ std::vector<BookedRow> booked(Connection& db, const std::string& org_id, const s
     auto lookback =
         earliest ? format_instant(*earliest - std::chrono::hours{kMaxShiftHours}) : from;
     auto st = db.prepare(
-        "SELECT a.staff_id, s.id, s.start_at, s.end_at FROM shift_assignments a JOIN shifts s ON "
-        "s.id = a.shift_id "
-        "WHERE s.org_id = ?1 AND a.org_id = ?1 AND s.status <> 'cancelled' "
+        "SELECT a.staff_id, s.id, s.start_at, s.end_at FROM shifts s "
+        "CROSS JOIN shift_assignments a ON a.shift_id = s.id "
+        "WHERE s.org_id = ?1 AND +a.org_id = ?1 AND s.status <> 'cancelled' "
         "AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2");
     st.bind_all(org_id, from, to, lookback);
     std::vector<BookedRow> out;

@@ -1,5 +1,7 @@
 #include "store/shift_store.hpp"
 
+#include <unordered_map>
+
 #include "util/ids.hpp"
 #include "util/time.hpp"
 
@@ -139,32 +141,71 @@ std::vector<ShiftRow> by_ids(Connection& db, const std::string& org_id,
 
 std::vector<DetailRow> details(Connection& db, const std::string& org_id, const std::string& from,
                                const std::string& to) {
-    auto st = db.prepare(
-        std::string("SELECT ") + kShiftColumns +
-        ", (SELECT MIN(c.occurred_at) FROM clock_events c WHERE c.shift_id = s.id "
-        "   AND c.event_type = 'clock_in'), "
-        "(SELECT MAX(c.occurred_at) FROM clock_events c WHERE c.shift_id = s.id "
-        "   AND c.event_type NOT IN ('clock_in', 'break_start', 'break_end')), "
-        "l.name, c.full_name, t.name, "
-        "(SELECT GROUP_CONCAT(n, ', ') FROM (SELECT st.full_name AS n FROM shift_assignments a "
-        "   JOIN staff st ON st.id = a.staff_id WHERE a.shift_id = s.id ORDER BY st.full_name)) "
-        "FROM shifts s LEFT JOIN locations l ON l.id = s.location_id AND l.org_id = s.org_id "
-        "LEFT JOIN clients c ON c.id = s.client_id AND c.org_id = s.org_id "
-        "LEFT JOIN service_types t ON t.id = s.service_type_id AND t.org_id = s.org_id "
-        "WHERE s.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2 "
-        "ORDER BY s.start_at, s.id");
-    st.bind_all(org_id, from, to, lookback(from));
+    // Four flat queries stitched together: per-row subqueries made a 90-day list of a large
+    // organisation several times slower.
+    auto names = [&](const char* sql) {
+        std::unordered_map<std::string, std::string> out;
+        auto st = db.prepare(sql);
+        st.bind_all(org_id);
+        while (st.step()) out.emplace(st.text(0), st.text(1));
+        return out;
+    };
+    auto locations = names("SELECT id, name FROM locations WHERE org_id = ?1");
+    auto clients = names("SELECT id, full_name FROM clients WHERE org_id = ?1");
+    auto types = names("SELECT id, name FROM service_types WHERE org_id = ?1");
+    auto lookup = [](const std::unordered_map<std::string, std::string>& m,
+                     const std::optional<std::string>& id) -> std::optional<std::string> {
+        if (!id) return std::nullopt;
+        auto it = m.find(*id);
+        if (it == m.end()) return std::nullopt;
+        return it->second;
+    };
+
+    std::unordered_map<std::string, std::string> staff_names;
+    {
+        auto st = db.prepare(
+            "SELECT a.shift_id, st.full_name FROM shifts s "
+            "CROSS JOIN shift_assignments a ON a.shift_id = s.id "
+            "JOIN staff st ON st.id = a.staff_id "
+            "WHERE s.org_id = ?1 AND +a.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
+            "s.end_at > ?2 "
+            "ORDER BY a.shift_id, st.full_name");
+        st.bind_all(org_id, from, to, lookback(from));
+        while (st.step()) {
+            auto& joined = staff_names[st.text(0)];
+            if (!joined.empty()) joined += ", ";
+            joined += st.text(1);
+        }
+    }
+    std::unordered_map<std::string,
+                       std::pair<std::optional<std::string>, std::optional<std::string>>>
+        worked;
+    {
+        auto st = db.prepare(
+            "SELECT c.shift_id, MIN(CASE WHEN c.event_type = 'clock_in' THEN c.occurred_at END), "
+            "MAX(CASE WHEN c.event_type NOT IN ('clock_in', 'break_start', 'break_end') THEN "
+            "c.occurred_at END) "
+            "FROM shifts s CROSS JOIN clock_events c ON c.shift_id = s.id "
+            "WHERE s.org_id = ?1 AND +c.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
+            "s.end_at > ?2 "
+            "GROUP BY c.shift_id");
+        st.bind_all(org_id, from, to, lookback(from));
+        while (st.step()) worked.emplace(st.text(0), std::pair{st.opt_text(1), st.opt_text(2)});
+    }
+
     std::vector<DetailRow> out;
-    while (st.step()) {
+    for (auto& shift : overlapping(db, org_id, from, to)) {
         DetailRow d;
-        d.shift = read_shift(st);
-        int c = kShiftColumnCount;
-        d.actual_start_at = st.opt_text(c);
-        d.actual_end_at = st.opt_text(c + 1);
-        d.location_name = st.opt_text(c + 2);
-        d.client_name = st.opt_text(c + 3);
-        d.service_type_name = st.opt_text(c + 4);
-        d.staff_names = st.opt_text(c + 5);
+        if (auto it = worked.find(shift.id); it != worked.end()) {
+            d.actual_start_at = it->second.first;
+            d.actual_end_at = it->second.second;
+        }
+        if (auto it = staff_names.find(shift.id); it != staff_names.end())
+            d.staff_names = it->second;
+        d.location_name = lookup(locations, shift.location_id);
+        d.client_name = lookup(clients, shift.client_id);
+        d.service_type_name = lookup(types, shift.service_type_id);
+        d.shift = std::move(shift);
         out.push_back(std::move(d));
     }
     return out;
@@ -188,7 +229,7 @@ void remove(Connection& db, const std::string& org_id, const std::string& id) {
 }
 
 bool has_clock_events(Connection& db, const std::string& org_id, const std::string& id) {
-    auto st = db.prepare("SELECT 1 FROM clock_events WHERE org_id = ?1 AND shift_id = ?2 LIMIT 1");
+    auto st = db.prepare("SELECT 1 FROM clock_events WHERE +org_id = ?1 AND shift_id = ?2 LIMIT 1");
     st.bind_all(org_id, id);
     return st.step();
 }
@@ -232,7 +273,7 @@ std::vector<AssignmentRow> of_shift(Connection& db, const std::string& org_id,
     auto st = db.prepare(
         "SELECT a.id, a.shift_id, a.staff_id, st.full_name FROM shift_assignments a "
         "LEFT JOIN staff st ON st.id = a.staff_id AND st.org_id = a.org_id "
-        "WHERE a.org_id = ?1 AND a.shift_id = ?2 ORDER BY a.created_at, a.id");
+        "WHERE +a.org_id = ?1 AND a.shift_id = ?2 ORDER BY a.created_at, a.id");
     st.bind_all(org_id, shift_id);
     std::vector<AssignmentRow> out;
     while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.opt_text(3)});
@@ -242,9 +283,9 @@ std::vector<AssignmentRow> of_shift(Connection& db, const std::string& org_id,
 std::vector<AssignmentRow> in_range(Connection& db, const std::string& org_id,
                                     const std::string& from, const std::string& to) {
     auto st = db.prepare(
-        "SELECT a.id, a.shift_id, a.staff_id FROM shift_assignments a JOIN shifts s ON s.id = "
-        "a.shift_id "
-        "WHERE s.org_id = ?1 AND a.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
+        "SELECT a.id, a.shift_id, a.staff_id FROM shifts s "
+        "CROSS JOIN shift_assignments a ON a.shift_id = s.id "
+        "WHERE s.org_id = ?1 AND +a.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
         "s.end_at > ?2 "
         "ORDER BY s.start_at, a.shift_id, a.created_at");
     st.bind_all(org_id, from, to, lookback(from));
@@ -301,9 +342,9 @@ std::vector<SegmentRow> of_shift(Connection& db, const std::string& org_id,
 std::vector<SegmentRow> in_range(Connection& db, const std::string& org_id, const std::string& from,
                                  const std::string& to) {
     auto st = db.prepare(
-        "SELECT g.id, g.shift_id, g.service_type_id, g.start_at, g.end_at FROM shift_segments g "
-        "JOIN shifts s ON s.id = g.shift_id "
-        "WHERE s.org_id = ?1 AND g.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
+        "SELECT g.id, g.shift_id, g.service_type_id, g.start_at, g.end_at FROM shifts s "
+        "CROSS JOIN shift_segments g ON g.shift_id = s.id "
+        "WHERE s.org_id = ?1 AND +g.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
         "s.end_at > ?2 "
         "ORDER BY s.start_at, g.shift_id, g.start_at");
     st.bind_all(org_id, from, to, lookback(from));
@@ -424,7 +465,7 @@ std::vector<ClockEventRow> of_shift(Connection& db, const std::string& org_id,
         "c.original_occurred_at, u.full_name FROM clock_events c "
         "LEFT JOIN staff st ON st.id = c.staff_id AND st.org_id = c.org_id "
         "LEFT JOIN users u ON u.id = c.adjusted_by AND u.org_id = c.org_id "
-        "WHERE c.org_id = ?1 AND c.shift_id = ?2 ORDER BY c.occurred_at, c.id");
+        "WHERE +c.org_id = ?1 AND c.shift_id = ?2 ORDER BY c.occurred_at, c.id");
     st.bind_all(org_id, shift_id);
     std::vector<ClockEventRow> out;
     while (st.step())
@@ -436,7 +477,7 @@ std::vector<ClockEventRow> of_shift(Connection& db, const std::string& org_id,
 std::vector<std::string> staff_with_activity(Connection& db, const std::string& org_id,
                                              const std::string& shift_id) {
     auto st = db.prepare(
-        "SELECT DISTINCT staff_id FROM clock_events WHERE org_id = ?1 AND shift_id = ?2");
+        "SELECT DISTINCT staff_id FROM clock_events WHERE +org_id = ?1 AND shift_id = ?2");
     st.bind_all(org_id, shift_id);
     std::vector<std::string> out;
     while (st.step()) out.push_back(st.text(0));
