@@ -85,6 +85,12 @@ RecordListWriter& RecordListWriter::field(std::string_view k, bool value) {
     return *this;
 }
 
+RecordListWriter& RecordListWriter::field(std::string_view k, std::optional<std::int64_t> value) {
+    key(k);
+    out_ += value ? std::to_string(*value) : "null";
+    return *this;
+}
+
 RecordListWriter& RecordListWriter::field(std::string_view k,
                                           const std::vector<std::string>& values) {
     key(k);

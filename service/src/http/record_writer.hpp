@@ -1,7 +1,8 @@
 #pragma once
-// Writes lists of records straight into JSON text. The staff list of a large organisation
-// has hundreds of rows; building a JSON tree for it first cost more than the SQL.
+// Writes lists of records straight into JSON text. Staff lists and schedule reads return
+// hundreds to thousands of rows; building a JSON tree for them first cost more than the SQL.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ class RecordListWriter {
     }
     RecordListWriter& field(std::string_view key, const std::optional<std::string>& value);
     RecordListWriter& field(std::string_view key, bool value);
+    RecordListWriter& field(std::string_view key, std::optional<std::int64_t> value);
     RecordListWriter& field(std::string_view key, const std::vector<std::string>& values);
     std::string take();
 

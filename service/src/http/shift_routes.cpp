@@ -8,7 +8,7 @@
 #include "http/api.hpp"
 #include "http/body.hpp"
 #include "http/shift_json.hpp"
-#include "http/shift_list_writer.hpp"
+#include "http/record_writer.hpp"
 #include "store/shift_store.hpp"
 #include "util/ids.hpp"
 #include "util/result.hpp"
@@ -21,9 +21,9 @@ namespace {
 using namespace shift_json;
 
 Reply shift_list(const std::vector<store::ShiftRow>& rows) {
-    ShiftListWriter w;
+    RecordListWriter w;
     for (const auto& s : rows) {
-        w.begin_row()
+        w.begin_record()
             .field("id", s.id)
             .field("org_id", s.org_id)
             .field("start_at", s.start_at)
@@ -37,7 +37,7 @@ Reply shift_list(const std::vector<store::ShiftRow>& rows) {
             .field("break_minutes", s.break_minutes)
             .field("open_for_pickup", s.open_for_pickup)
             .field("cancellation_reason", s.cancellation_reason)
-            .end_row();
+            .end_record();
     }
     return Reply::text(w.take(), "application/json");
 }
@@ -67,10 +67,10 @@ void register_reads(Api& api) {
 
     api.get("/api/shifts/details", [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
-        ShiftListWriter w;
+        RecordListWriter w;
         for (const auto& d : store::shifts::details(ctx.db(), ctx.org_id(), from, to)) {
             const auto& s = d.shift;
-            w.begin_row()
+            w.begin_record()
                 .field("shift_id", s.id)
                 .field("start_at", s.start_at)
                 .field("end_at", s.end_at)
@@ -87,16 +87,16 @@ void register_reads(Api& api) {
                 .field("notes", s.notes)
                 .field("payroll_approved", s.payroll_approved)
                 .field("billing_approved", s.billing_approved)
-                .end_row();
+                .end_record();
         }
         return Reply::text(w.take(), "application/json");
     });
 
     api.get("/api/shifts/assignments", [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
-        ShiftListWriter w;
+        RecordListWriter w;
         for (const auto& a : store::assignments::in_range(ctx.db(), ctx.org_id(), from, to))
-            w.begin_row().field("shift_id", a.shift_id).field("staff_id", a.staff_id).end_row();
+            w.begin_record().field("shift_id", a.shift_id).field("staff_id", a.staff_id).end_record();
         return Reply::text(w.take(), "application/json");
     });
 
