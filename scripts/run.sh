@@ -5,11 +5,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
+port="${ROTALY_PORT:-8787}"
+
 "$root/scripts/bootstrap.sh"
-cmake --preset default >/dev/null
+# The desktop window is built to talk to the service on this port.
+cmake --preset default -DROTALY_API_BASE_ADDRESS="http://127.0.0.1:$port" >/dev/null
 cmake --build --preset default
 
-port="${ROTALY_PORT:-8787}"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/rotaly"
 mkdir -p "$data"
 chmod 700 "$data"
