@@ -4,17 +4,7 @@ import { useEffect, useState } from "react";
 import { errorText } from "../../core/dialogs/errorText";
 import { Modal } from "../../core/dialogs/Modal";
 import { Select } from "../../core/dialogs/Select";
-import {
-  featureFlags,
-  getWorkSettings,
-  listClients,
-  listLocations,
-  listServiceTypes,
-  serviceTypeColor,
-  type Client,
-  type Location,
-  type ServiceType,
-} from "../../core/reference";
+import { featureFlags, serviceTypeColor } from "../../core/reference";
 import { sessionStore } from "../../core/stores/sessionStore";
 import {
   loadOrgTimeZones,
@@ -37,6 +27,7 @@ import {
   type RepeatRule,
 } from "./recurrence";
 import { SegmentEditor } from "./SegmentEditor";
+import { useShiftFormChoices } from "./useShiftFormChoices";
 import {
   startingRows,
   toInstantSegments,
@@ -89,26 +80,13 @@ export function NewShiftDialog({ defaultDate, onSaved, onCancel, onSeriesQueued 
   const [publish, setPublish] = useState(false);
   const [openForPickup, setOpenForPickup] = useState(false);
 
-  const [clients, setClients] = useState<Client[]>([]);
-  const [serviceTypes, setServiceTypes] = useState<ServiceType[]>([]);
-  const [locations, setLocations] = useState<Location[]>([]);
-  const [breaksEnabled, setBreaksEnabled] = useState(false);
+  const { clients, serviceTypes, locations, breaksEnabled } = useShiftFormChoices();
   const [zonesReady, setZonesReady] = useState(false);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
   useEffect(() => {
     const log = (what: string) => (e: unknown) => console.error(`Failed to load ${what}`, e);
-    listClients()
-      .then((list) => setClients(list.filter((c) => c.active)))
-      .catch(log("clients"));
-    listServiceTypes()
-      .then((list) => setServiceTypes(list.filter((t) => t.active)))
-      .catch(log("service types"));
-    listLocations().then(setLocations).catch(log("locations"));
-    getWorkSettings()
-      .then((s) => setBreaksEnabled(s.breaks_enabled))
-      .catch(log("work settings"));
     loadOrgTimeZones()
       .catch(log("time zones"))
       .finally(() => setZonesReady(true));

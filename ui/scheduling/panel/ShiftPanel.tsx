@@ -3,18 +3,7 @@
 // marked place in the body) and share the panel's loaded reference lists.
 import { Ban, Pencil, Repeat, Send, Trash2, X } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import {
-  DEFAULT_SERVICE_TYPE_COLOR,
-  featureFlags,
-  getWorkSettings,
-  listClients,
-  listLocations,
-  listServiceTypes,
-  serviceTypeColor,
-  type Client,
-  type Location,
-  type ServiceType,
-} from "../../core/reference";
+import { DEFAULT_SERVICE_TYPE_COLOR, featureFlags, serviceTypeColor } from "../../core/reference";
 import { useRoleAccess } from "../../core/stores/roleAccess";
 import { zoneForLocation, zoneSuffix } from "../../core/time";
 import { listShiftSegments, publishShift, removeShift } from "../api";
@@ -24,6 +13,7 @@ import { formatWall } from "../grid/wallTime";
 import { instantToWall } from "../grid/zoned";
 import { RemoveShiftDialog } from "../editor/RemoveShiftDialog";
 import { ShiftEditForm } from "../editor/ShiftEditForm";
+import { useShiftFormChoices } from "../editor/useShiftFormChoices";
 import type { EditScope, RemovalMode, Segment, Shift } from "../types";
 
 export interface ShiftPanelProps {
@@ -42,10 +32,7 @@ export function ShiftPanel({ shift, onClose, onUpdated }: ShiftPanelProps) {
   const access = useRoleAccess();
   const clientsEnabled = featureFlags((s) => s.clientsEnabled);
   const [segments, setSegments] = useState<Segment[]>([]);
-  const [clients, setClients] = useState<Client[]>([]);
-  const [serviceTypes, setServiceTypes] = useState<ServiceType[]>([]);
-  const [locations, setLocations] = useState<Location[]>([]);
-  const [breaksEnabled, setBreaksEnabled] = useState(false);
+  const { clients, serviceTypes, locations, breaksEnabled } = useShiftFormChoices();
   const [editing, setEditing] = useState(false);
   const [publishScope, setPublishScope] = useState(false);
   const [removing, setRemoving] = useState<RemovalMode | null>(null);
@@ -62,20 +49,6 @@ export function ShiftPanel({ shift, onClose, onUpdated }: ShiftPanelProps) {
   useEffect(() => {
     void loadSegments();
   }, [loadSegments]);
-
-  useEffect(() => {
-    const log = (what: string) => (e: unknown) => console.error(`Failed to load ${what}`, e);
-    listClients()
-      .then((l) => setClients(l.filter((c) => c.active)))
-      .catch(log("clients"));
-    listServiceTypes()
-      .then((l) => setServiceTypes(l.filter((t) => t.active)))
-      .catch(log("service types"));
-    listLocations().then(setLocations).catch(log("locations"));
-    getWorkSettings()
-      .then((s) => setBreaksEnabled(s.breaks_enabled))
-      .catch(log("work settings"));
-  }, []);
 
   const zone = zoneForLocation(shift.location_id);
   const start = instantToWall(shift.start_at, zone);
