@@ -1,16 +1,26 @@
-# Writes a C++ file holding every migration as (name, sql) in file-name order.
-# Inputs: OUTPUT (file to write), DIR (folder of NNN_name.sql files).
+# Writes a C++ file holding every migration as (name, sql, postgres sql) in file-name order.
+# Inputs: OUTPUT (file to write), DIR (folder of NNN_name.sql files). A migration whose
+# PostgreSQL form differs has it beside it as NNN_name.postgres.sql.
 file(GLOB INPUTS "${DIR}/*.sql")
+list(FILTER INPUTS EXCLUDE REGEX "\\.postgres\\.sql$")
 list(SORT INPUTS)
 set(body "// Generated from service/migrations at build time.\n#include \"store/migrations.hpp\"\n\nnamespace rotaly::store {\nconst std::vector<Migration>& embedded_migrations() {\n  static const std::vector<Migration> list = {\n")
 foreach(file IN LISTS INPUTS)
   get_filename_component(name "${file}" NAME_WE)
   file(READ "${file}" sql)
-  string(FIND "${sql}" ")migration\"" clash)
-  if(NOT clash EQUAL -1)
-    message(FATAL_ERROR "${file} contains the raw-string terminator )migration\"")
+  set(pg_file "${DIR}/${name}.postgres.sql")
+  if(EXISTS "${pg_file}")
+    file(READ "${pg_file}" pg_sql)
+  else()
+    set(pg_sql "${sql}")
   endif()
-  string(APPEND body "    {\"${name}\", R\"migration(${sql})migration\"},\n")
+  foreach(text IN ITEMS "${sql}" "${pg_sql}")
+    string(FIND "${text}" ")migration\"" clash)
+    if(NOT clash EQUAL -1)
+      message(FATAL_ERROR "${file} contains the raw-string terminator )migration\"")
+    endif()
+  endforeach()
+  string(APPEND body "    {\"${name}\", R\"migration(${sql})migration\", R\"migration(${pg_sql})migration\"},\n")
 endforeach()
 string(APPEND body "  };\n  return list;\n}\n}  // namespace rotaly::store\n")
 if(EXISTS "${OUTPUT}")

@@ -12,22 +12,22 @@ CREATE TABLE organisations (
 -- One row per organisation: work settings, feature switches, shift policy and mobile settings.
 CREATE TABLE org_settings (
   org_id                          TEXT PRIMARY KEY REFERENCES organisations(id) ON DELETE CASCADE,
-  weekly_hours_limit              REAL    NOT NULL DEFAULT 40,
-  overtime_multiplier             REAL    NOT NULL DEFAULT 1.5,
-  breaks_enabled                  INTEGER NOT NULL DEFAULT 0,
-  clients_enabled                 INTEGER NOT NULL DEFAULT 1,
-  cancel_cutoff_minutes           INTEGER NOT NULL DEFAULT 0,
-  edit_cutoff_minutes             INTEGER NOT NULL DEFAULT 0,
-  reassign_cutoff_minutes         INTEGER NOT NULL DEFAULT 0,
-  open_shift_auto_approve         INTEGER NOT NULL DEFAULT 0,
-  no_show_auto_flag               INTEGER NOT NULL DEFAULT 1,
-  no_show_grace_after_end_minutes INTEGER NOT NULL DEFAULT 15,
-  late_threshold_minutes          INTEGER NOT NULL DEFAULT 10,
-  mobile_clock_enabled            INTEGER NOT NULL DEFAULT 1,
-  mobile_availability_enabled     INTEGER NOT NULL DEFAULT 1,
-  mobile_time_off_enabled         INTEGER NOT NULL DEFAULT 1,
-  geofence_enabled                INTEGER NOT NULL DEFAULT 0,
-  geofence_radius_meters          INTEGER NOT NULL DEFAULT 150
+  weekly_hours_limit              DOUBLE PRECISION    NOT NULL DEFAULT 40,
+  overtime_multiplier             DOUBLE PRECISION    NOT NULL DEFAULT 1.5,
+  breaks_enabled                  BIGINT NOT NULL DEFAULT 0,
+  clients_enabled                 BIGINT NOT NULL DEFAULT 1,
+  cancel_cutoff_minutes           BIGINT NOT NULL DEFAULT 0,
+  edit_cutoff_minutes             BIGINT NOT NULL DEFAULT 0,
+  reassign_cutoff_minutes         BIGINT NOT NULL DEFAULT 0,
+  open_shift_auto_approve         BIGINT NOT NULL DEFAULT 0,
+  no_show_auto_flag               BIGINT NOT NULL DEFAULT 1,
+  no_show_grace_after_end_minutes BIGINT NOT NULL DEFAULT 15,
+  late_threshold_minutes          BIGINT NOT NULL DEFAULT 10,
+  mobile_clock_enabled            BIGINT NOT NULL DEFAULT 1,
+  mobile_availability_enabled     BIGINT NOT NULL DEFAULT 1,
+  mobile_time_off_enabled         BIGINT NOT NULL DEFAULT 1,
+  geofence_enabled                BIGINT NOT NULL DEFAULT 0,
+  geofence_radius_meters          BIGINT NOT NULL DEFAULT 150
 );
 
 -- Office users. An e-mail address signs in to exactly one account, so it is unique
@@ -39,8 +39,8 @@ CREATE TABLE users (
   full_name      TEXT NOT NULL,
   role           TEXT NOT NULL CHECK (role IN ('owner', 'manager', 'scheduler', 'office_user')),
   password_hash  TEXT NOT NULL,
-  email_verified INTEGER NOT NULL DEFAULT 0,
-  active         INTEGER NOT NULL DEFAULT 1,
+  email_verified BIGINT NOT NULL DEFAULT 0,
+  active         BIGINT NOT NULL DEFAULT 1,
   created_at     TEXT NOT NULL
 );
 CREATE INDEX users_org ON users(org_id);
@@ -63,7 +63,7 @@ CREATE TABLE email_codes (
   user_id     TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   purpose     TEXT NOT NULL CHECK (purpose IN ('verify', 'reset')),
   code_hash   TEXT NOT NULL,
-  attempts    INTEGER NOT NULL DEFAULT 0,
+  attempts    BIGINT NOT NULL DEFAULT 0,
   created_at  TEXT NOT NULL,
   expires_at  TEXT NOT NULL,
   used_at     TEXT

@@ -4,6 +4,6 @@ CREATE TABLE role_permissions (
   org_id      TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
   role        TEXT NOT NULL CHECK (role IN ('manager', 'scheduler', 'office_user')),
   permission  TEXT NOT NULL,
-  granted     INTEGER NOT NULL,
+  granted     BIGINT NOT NULL,
   PRIMARY KEY (org_id, role, permission)
 );

@@ -15,7 +15,7 @@ CREATE TABLE staff (
   email            TEXT,
   phone            TEXT,
   employment_type  TEXT,
-  active           INTEGER NOT NULL DEFAULT 1,
+  active           BIGINT NOT NULL DEFAULT 1,
   user_id          TEXT,
   created_at       TEXT NOT NULL,
   updated_at       TEXT NOT NULL
@@ -38,7 +38,7 @@ CREATE TABLE clients (
   phone       TEXT,
   address     TEXT,
   notes       TEXT,
-  active      INTEGER NOT NULL DEFAULT 1,
+  active      BIGINT NOT NULL DEFAULT 1,
   created_at  TEXT NOT NULL,
   updated_at  TEXT NOT NULL
 );
@@ -50,9 +50,9 @@ CREATE TABLE locations (
   name        TEXT NOT NULL,
   address     TEXT,
   timezone    TEXT,
-  latitude    REAL,
-  longitude   REAL,
-  active      INTEGER NOT NULL DEFAULT 1,
+  latitude    DOUBLE PRECISION,
+  longitude   DOUBLE PRECISION,
+  active      BIGINT NOT NULL DEFAULT 1,
   created_at  TEXT NOT NULL
 );
 CREATE INDEX locations_org ON locations(org_id, name);
@@ -62,7 +62,7 @@ CREATE TABLE service_types (
   org_id      TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
   name        TEXT NOT NULL,
   color       TEXT,
-  active      INTEGER NOT NULL DEFAULT 1,
+  active      BIGINT NOT NULL DEFAULT 1,
   created_at  TEXT NOT NULL
 );
 CREATE INDEX service_types_org ON service_types(org_id, name);

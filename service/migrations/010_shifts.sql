@@ -10,14 +10,14 @@ CREATE TABLE shift_series (
   anchor_date        TEXT NOT NULL,            -- first date the rule may select
   start_time         TEXT NOT NULL,
   end_time           TEXT NOT NULL,            -- at or before start_time: next day
-  day_offset         INTEGER NOT NULL DEFAULT 0, -- days occurrences were moved from their rule date
-  min_staff          INTEGER NOT NULL DEFAULT 1,
+  day_offset         BIGINT NOT NULL DEFAULT 0, -- days occurrences were moved from their rule date
+  min_staff          BIGINT NOT NULL DEFAULT 1,
   client_id          TEXT,
   service_type_id    TEXT,
   location_id        TEXT,
   notes              TEXT,
-  break_minutes      INTEGER,
-  publish            INTEGER NOT NULL DEFAULT 0,
+  break_minutes      BIGINT,
+  publish            BIGINT NOT NULL DEFAULT 0,
   segments           TEXT NOT NULL DEFAULT '[]', -- JSON list of {service_type_id,start_time,end_time}
   generated_through  TEXT,                      -- last local rule date generated so far
   created_by         TEXT,
@@ -39,11 +39,11 @@ CREATE TABLE shifts (
   service_type_id      TEXT,
   location_id          TEXT,
   notes                TEXT,
-  break_minutes        INTEGER,
-  open_for_pickup      INTEGER NOT NULL DEFAULT 0,
+  break_minutes        BIGINT,
+  open_for_pickup      BIGINT NOT NULL DEFAULT 0,
   cancellation_reason  TEXT,
-  payroll_approved     INTEGER NOT NULL DEFAULT 0,
-  billing_approved     INTEGER NOT NULL DEFAULT 0,
+  payroll_approved     BIGINT NOT NULL DEFAULT 0,
+  billing_approved     BIGINT NOT NULL DEFAULT 0,
   payroll_approved_by  TEXT,
   billing_approved_by  TEXT,
   created_at           TEXT NOT NULL,

@@ -8,12 +8,12 @@ CREATE TABLE clock_events (
   event_type            TEXT NOT NULL,             -- clock_in, break_start, break_end, clock_out
   occurred_at           TEXT NOT NULL,
   original_occurred_at  TEXT,
-  is_adjusted           INTEGER NOT NULL DEFAULT 0,
+  is_adjusted           BIGINT NOT NULL DEFAULT 0,
   adjusted_by           TEXT,                      -- users.id
   source                TEXT NOT NULL DEFAULT 'manual',
   device_event_id       TEXT,                      -- the phone's key for offline uploads
-  latitude              REAL,
-  longitude             REAL,
+  latitude              DOUBLE PRECISION,
+  longitude             DOUBLE PRECISION,
   created_at            TEXT NOT NULL,
   UNIQUE (org_id, device_event_id)
 );

@@ -6,7 +6,7 @@ CREATE TABLE pay_rates (
   org_id          TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
   staff_id        TEXT NOT NULL REFERENCES staff(id) ON DELETE CASCADE,
   skill_id        TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
-  rate            REAL NOT NULL CHECK (rate >= 0),
+  rate            DOUBLE PRECISION NOT NULL CHECK (rate >= 0),
   effective_date  TEXT NOT NULL,
   created_at      TEXT NOT NULL
 );
@@ -17,7 +17,7 @@ CREATE TABLE billing_rates (
   org_id           TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
   service_type_id  TEXT NOT NULL REFERENCES service_types(id) ON DELETE CASCADE,
   client_id        TEXT REFERENCES clients(id) ON DELETE CASCADE,  -- NULL: default for all clients
-  rate             REAL NOT NULL CHECK (rate >= 0),
+  rate             DOUBLE PRECISION NOT NULL CHECK (rate >= 0),
   effective_date   TEXT NOT NULL,
   created_at       TEXT NOT NULL
 );
@@ -29,7 +29,7 @@ CREATE TABLE availability_windows (
   id           TEXT PRIMARY KEY,
   org_id       TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
   staff_id     TEXT NOT NULL REFERENCES staff(id) ON DELETE CASCADE,
-  day_of_week  INTEGER NOT NULL CHECK (day_of_week BETWEEN 0 AND 6),
+  day_of_week  BIGINT NOT NULL CHECK (day_of_week BETWEEN 0 AND 6),
   start_time   TEXT NOT NULL,
   end_time     TEXT NOT NULL
 );

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app.hpp"
+#include "app/migrate_from.hpp"
 #include "app/server.hpp"
 #include "demo/seed.hpp"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     try {
         rotaly::App app(*parsed.config);
         const auto& config = app.config();
+        if (!config.migrate_from.empty()) return rotaly::copy_from_sqlite(app);
         if (config.demo) {
             auto seeded = rotaly::demo::seed_if_empty(app);
             if (seeded)

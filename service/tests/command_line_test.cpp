@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "app/config.hpp"
+#include "store/db.hpp"
+#include "support/service_process.hpp"
+#include "support/test_database.hpp"
 
 namespace rotaly::testing {
 namespace {
@@ -26,32 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct Process {
-    pid_t pid = -1;
-    std::string out_path, err_path;
-
-    std::string err() const { return read(err_path); }
-    std::string out() const { return read(out_path); }
-    static std::string read(const std::string& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Exit status, or -1 if it did not end in time.
-    int wait(std::chrono::milliseconds limit = 20s) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            std::this_thread::sleep_for(20ms);
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return -1;
-    }
-};
+using Process = ServiceProcess;
 
 class CommandLineTest : public ::testing::Test {
   protected:
@@ -66,45 +44,12 @@ class CommandLineTest : public ::testing::Test {
     }
 
     Process start(std::vector<std::string> args, const char* demo_password_env = nullptr) {
-        Process p;
-        static int n = 0;
-        p.out_path = dir_ + "/out" + std::to_string(n) + ".txt";
-        p.err_path = dir_ + "/err" + std::to_string(n++) + ".txt";
-        p.pid = ::fork();
-        if (p.pid == 0) {
-            int out = ::open(p.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = ::open(p.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            if (demo_password_env)
-                ::setenv("ROTALY_DEMO_PASSWORD", demo_password_env, 1);
-            else
-                ::unsetenv("ROTALY_DEMO_PASSWORD");
-            std::vector<char*> argv;
-            std::string exe = ROTALY_SERVICE_EXE;
-            argv.push_back(exe.data());
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
-        }
+        auto p = start_service(dir_, std::move(args), demo_password_env);
         running_.push_back(p);
         return p;
     }
 
-    // Waits for the "listening on" line and answers the port.
-    int listening_port(const Process& p) {
-        for (int i = 0; i < 500; ++i) {
-            auto text = p.err();
-            auto at = text.find("listening on http://127.0.0.1:");
-            if (at != std::string::npos) {
-                auto digits = text.substr(at + 30);
-                return std::stoi(digits);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
+    int listening_port(const Process& p) { return p.listening_port(); }
 
     std::string dir_;
     std::vector<Process> running_;
@@ -204,6 +149,78 @@ TEST_F(CommandLineTest, serves_until_sigterm_then_exits_cleanly_with_a_private_s
     EXPECT_NE(again.err().find("not seeded"), std::string::npos) << again.err();
     ::kill(again.pid, SIGINT);
     EXPECT_EQ(again.wait(), 0);
+}
+
+TEST_F(CommandLineTest, postgresql_start_up_failures_are_one_line_without_the_password) {
+    // Nothing listens on this socket folder: the server cannot be reached.
+    auto unreachable = start({"--db", "postgresql://rotaly:secret-pw@/rotaly?host=" + dir_,
+                              "--signing-key", dir_ + "/signing.key"});
+    EXPECT_EQ(unreachable.wait(), 1);
+    auto err = unreachable.err();
+    EXPECT_NE(err.find("cannot use the database postgresql://rotaly:***@/rotaly"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("secret-pw"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+    auto no_key = start({"--db", "postgresql://rotaly@/rotaly?host=" + dir_});
+    EXPECT_EQ(no_key.wait(), 1);
+    EXPECT_NE(no_key.err().find("--signing-key FILE is needed with PostgreSQL"), std::string::npos)
+        << no_key.err();
+}
+
+TEST_F(CommandLineTest, a_database_from_a_newer_program_is_refused_before_anything_changes) {
+    std::string db = on_postgres() ? fresh_database(dir_) : dir_ + "/rotaly.db";
+    auto first = start({"--db", db, "--signing-key", dir_ + "/signing.key", "--port", "0"});
+    ASSERT_GT(listening_port(first), 0) << first.err();
+    ::kill(first.pid, SIGTERM);
+    ASSERT_EQ(first.wait(), 0);
+    {
+        auto conn = store::open_connection(db);
+        conn->prepare("INSERT INTO schema_migrations (name, applied_at) VALUES (?1, ?2)")
+            .bind_all("999_from_the_future", "2030-01-01T00:00:00.000Z")
+            .run();
+    }
+    auto second = start({"--db", db, "--signing-key", dir_ + "/signing.key", "--port", "0"});
+    EXPECT_EQ(second.wait(), 1);
+    EXPECT_NE(second.err().find("the database schema is newer than this program (it has "
+                                "migration 999_from_the_future)"),
+              std::string::npos)
+        << second.err();
+    drop_database(db);
+}
+
+TEST(CommandLineParse, database_addresses_and_engine_options) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        const char* error;  // empty: accepted
+    } cases[] = {
+        {"sqlite path", {"--db", "x.db"}, ""},
+        {"sqlite address", {"--db", "sqlite:x.db"}, ""},
+        {"postgresql address", {"--db", "postgresql://u@h/db", "--pool-size", "16"}, ""},
+        {"pool too large", {"--db", "x.db", "--pool-size", "500"}, "--pool-size"},
+        {"timeout too small", {"--db", "x.db", "--statement-timeout", "5"}, "--statement-timeout"},
+        {"copy into sqlite", {"--db", "y.db", "--migrate-from", "sqlite:x.db"}, "--migrate-from"},
+        {"copy from postgresql",
+         {"--db", "postgresql://u@h/db", "--migrate-from", "postgresql://u@h/other"},
+         "--migrate-from"},
+        {"copy into postgresql",
+         {"--db", "postgresql://u@h/db", "--migrate-from", "sqlite:x.db"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_command_line(c.args, nullptr);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(parsed.config) << c.label << ": " << parsed.output;
+        } else {
+            EXPECT_FALSE(parsed.config) << c.label;
+            EXPECT_NE(parsed.output.find(c.error), std::string::npos) << c.label;
+        }
+    }
+    EXPECT_EQ(store::engine_of("postgres://h/db"), store::Engine::postgres);
+    EXPECT_EQ(store::engine_of("/var/lib/postgresql.db"), store::Engine::sqlite);
+    EXPECT_EQ(store::sqlite_path_of("sqlite:/tmp/a.db"), "/tmp/a.db");
 }
 
 TEST(CommandLineParse, defaults_and_environment) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "store/migrations.hpp"
+#include "util/ids.hpp"
 
 namespace rotaly {
 
@@ -57,29 +58,53 @@ std::string load_or_create_signing_key(const std::string& path) {
     return key;
 }
 
+std::string shown_address(const std::string& address) {
+    if (store::engine_of(address) != store::Engine::postgres) return address;
+    auto scheme_end = address.find("://") + 3;
+    auto at = address.find('@', scheme_end);
+    auto colon = address.find(':', scheme_end);
+    if (at == std::string::npos || colon == std::string::npos || colon > at) return address;
+    return address.substr(0, colon + 1) + "***" + address.substr(at);
+}
+
 App::App(Config config) : config_(std::move(config)) {
     if (sodium_init() < 0) throw StartupError("libsodium could not be initialised");
-    std::string dir = data_directory_of(config_.db_path);
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (::access(dir.c_str(), W_OK) != 0)
-        throw StartupError("cannot write to the data directory " + dir + ": " +
-                           std::strerror(errno));
-    bool new_database = !fs::exists(config_.db_path, ec);
-    try {
-        if (new_database) {
-            // The database holds password hashes and personal details: only its owner may read
-            // it. SQLite gives the -wal and -shm files the same mode.
-            int fd = ::open(config_.db_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    instance_id_ = new_id();
+    std::string key_path = config_.signing_key_path;
+    const bool sqlite = store::engine_of(config_.db_path) == store::Engine::sqlite;
+    if (sqlite) {
+        std::string path = store::sqlite_path_of(config_.db_path);
+        std::string dir = data_directory_of(path);
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (::access(dir.c_str(), W_OK) != 0)
+            throw StartupError("cannot write to the data directory " + dir + ": " +
+                               std::strerror(errno));
+        if (!fs::exists(path, ec)) {
+            // The database holds password hashes and personal details: only its owner may
+            // read it. SQLite gives the -wal and -shm files the same mode.
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0) ::close(fd);
         }
-        pool_ = std::make_unique<store::Pool>(config_.db_path, config_.db_connections);
+        if (key_path.empty()) key_path = (fs::path(dir) / "signing.key").string();
+    } else if (key_path.empty()) {
+        throw StartupError(
+            "--signing-key FILE is needed with PostgreSQL: every instance of one database must "
+            "sign with the same key");
+    }
+    try {
+        store::ConnectionOptions options;
+        options.statement_timeout_ms = config_.statement_timeout_ms;
+        pool_ = std::make_unique<store::Pool>(config_.db_path, config_.db_connections, options);
         auto conn = pool_->acquire();
         store::migrate(*conn);
+    } catch (const store::SchemaTooNew& e) {
+        throw StartupError(e.what());
     } catch (const store::DbError& e) {
-        throw StartupError("cannot use the database " + config_.db_path + ": " + e.what());
+        throw StartupError("cannot use the database " + shown_address(config_.db_path) + ": " +
+                           e.what());
     }
-    signing_key_ = load_or_create_signing_key((fs::path(dir) / "signing.key").string());
+    signing_key_ = load_or_create_signing_key(key_path);
     mail_log_ = std::make_unique<MailLog>(config_.mail_log);
     register_minute_tasks(ticker_);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// One running service: its settings, database, signing key, mail log, rate limits and
-// minute ticker. Shared by the HTTP layer (through RequestContext::app()) and background work.
+// One running service instance: its settings, database, signing key, mail log, rate limits
+// and minute ticker. Shared by the HTTP layer (through RequestContext::app()) and background work.
 
 #include <memory>
 #include <string>
@@ -23,6 +23,8 @@ class App {
     const Config& config() const { return config_; }
     store::Pool& pool() { return *pool_; }
     const std::string& signing_key() const { return signing_key_; }
+    // Names this process among the instances of one database (leases of background work).
+    const std::string& instance_id() const { return instance_id_; }
     MailLog& mail_log() { return *mail_log_; }
     LoginLimiter& login_limiter() { return limiter_; }
     Ticker& ticker() { return ticker_; }
@@ -31,6 +33,7 @@ class App {
     Config config_;
     std::unique_ptr<store::Pool> pool_;
     std::string signing_key_;
+    std::string instance_id_;
     std::unique_ptr<MailLog> mail_log_;
     LoginLimiter limiter_;
     Ticker ticker_;
@@ -40,6 +43,9 @@ class StartupError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// The database address as it may be shown: a password in a postgresql:// address is hidden.
+std::string shown_address(const std::string& address);
 
 // The directory that holds the database file ("." for a bare file name).
 std::string data_directory_of(const std::string& db_path);

@@ -2,16 +2,30 @@
 
 #include <charconv>
 
+#include "store/db.hpp"
+
 namespace rotaly {
 
 std::string usage_text() {
-    return R"(Usage: rotaly-service --db PATH [options]
+    return R"(Usage: rotaly-service --db DATABASE [options]
 
 The local scheduling service of Rotaly Scheduling: a REST/JSON interface over HTTP.
 
 Options:
-  --db PATH             SQLite database file (created if missing). Its directory is the
-                        data directory; the token signing key is kept there.
+  --db DATABASE         where the data lives: a SQLite file (PATH or sqlite:PATH, created
+                        if missing; its directory is the data directory and keeps the
+                        token signing key), or a PostgreSQL database
+                        (postgresql://user@host:port/name; several instances may share it)
+  --pool-size N         database connections of this instance (default 4)
+  --statement-timeout MS  PostgreSQL: the longest a statement may run (default 30000)
+  --signing-key FILE    the token signing key (32 bytes, created with mode 0600 when
+                        missing). Every instance of one database must use the same key.
+                        Default with SQLite: signing.key in the data directory; required
+                        with PostgreSQL
+  --migrate-from sqlite:PATH  copy that SQLite database into the empty PostgreSQL
+                        database of --db, organisation by organisation, check the row
+                        counts, then exit
+  --tick-seconds N      seconds between runs of the background work (default 60)
   --port N              TCP port to listen on (default 8787; 0 picks a free port)
   --host ADDR           address to listen on (default 127.0.0.1)
   --ui DIR              serve the built UI from DIR to browsers
@@ -60,8 +74,29 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
             result.exit_code = 0;
             return result;
         } else if (arg == "--db") {
-            if (!value(v) || v.empty()) return fail("--db needs a file path");
+            if (!value(v) || v.empty()) return fail("--db needs a file path or a database address");
             config.db_path = v;
+        } else if (arg == "--pool-size") {
+            int n = 0;
+            if (!value(v) || !parse_int(v, n) || n < 1 || n > 200)
+                return fail("--pool-size needs a number from 1 to 200");
+            config.db_connections = static_cast<std::size_t>(n);
+        } else if (arg == "--statement-timeout") {
+            int n = 0;
+            if (!value(v) || !parse_int(v, n) || n < 100 || n > 3600000)
+                return fail("--statement-timeout needs milliseconds from 100 to 3600000");
+            config.statement_timeout_ms = n;
+        } else if (arg == "--signing-key") {
+            if (!value(v) || v.empty()) return fail("--signing-key needs a file path");
+            config.signing_key_path = v;
+        } else if (arg == "--migrate-from") {
+            if (!value(v) || v.empty()) return fail("--migrate-from needs sqlite:PATH");
+            config.migrate_from = v;
+        } else if (arg == "--tick-seconds") {
+            int n = 0;
+            if (!value(v) || !parse_int(v, n) || n < 1 || n > 3600)
+                return fail("--tick-seconds needs a number from 1 to 3600");
+            config.tick_seconds = n;
         } else if (arg == "--port") {
             int port = 0;
             if (!value(v) || !parse_int(v, port) || port < 0 || port > 65535)
@@ -97,7 +132,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
             return fail("unknown option " + arg);
         }
     }
-    if (config.db_path.empty()) return fail("--db PATH is required");
+    if (config.db_path.empty()) return fail("--db DATABASE is required");
+    if (!config.migrate_from.empty() &&
+        (store::engine_of(config.db_path) != store::Engine::postgres ||
+         store::engine_of(config.migrate_from) != store::Engine::sqlite))
+        return fail("--migrate-from copies a SQLite database (sqlite:PATH) into a PostgreSQL --db");
     result.config = config;
     return result;
 }

@@ -14,7 +14,7 @@ enum class PasswordCost {
 };
 
 struct Config {
-    std::string db_path;
+    std::string db_path;  // a SQLite path (or sqlite:PATH) or a postgresql:// address
     std::string host = "127.0.0.1";
     int port = 8787;
     std::string ui_dir;  // empty: no UI is served
@@ -27,6 +27,10 @@ struct Config {
 
     std::size_t max_body_bytes = 1024 * 1024;
     std::size_t db_connections = 4;
+    int statement_timeout_ms = 30000;
+    std::string signing_key_path;  // empty: signing.key in the SQLite data directory
+    std::string migrate_from;      // sqlite:PATH to copy into the PostgreSQL database, then exit
+    int tick_seconds = 60;
     int http_threads =
         24;  // one per open connection (cpp-httplib keeps a thread per keep-alive connection)
     int token_lifetime_hours = 24 * 7;

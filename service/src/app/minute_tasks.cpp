@@ -6,8 +6,9 @@ namespace rotaly {
 // Each family that needs a minute task adds one line here, e.g.
 //   ticker.add("missed shifts", mark_missed_shifts_task);
 void register_minute_tasks(Ticker& ticker) {
-  ticker.add("series top-up", top_up_series_task);
-  ticker.add("missed shifts", mark_missed_shifts_task);
+    ticker.add("series top-up", top_up_series_task);
+    ticker.add("missed shifts", mark_missed_shifts_task);
+    ticker.add("sign-in counters", prune_login_failures_task);
 }
 
 }  // namespace rotaly

@@ -8,12 +8,21 @@ namespace rotaly {
 
 void top_up_series_task(App& app) {
     auto db = app.pool().acquire();
-    series::top_up_all(*db);
+    series::top_up_all(*db, app.instance_id());
 }
 
 void mark_missed_shifts_task(App& app) {
     auto db = app.pool().acquire();
     missed::mark_all(*db);
+}
+
+}  // namespace rotaly
+
+namespace rotaly {
+
+void prune_login_failures_task(App& app) {
+    auto db = app.pool().acquire();
+    app.login_limiter().prune(*db);
 }
 
 }  // namespace rotaly

@@ -1,7 +1,12 @@
 #include "app/ticker.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
+
+#include "app/app.hpp"
+#include "store/lease_store.hpp"
+#include "util/time.hpp"
 
 namespace rotaly {
 
@@ -17,7 +22,8 @@ void Ticker::start(App& app) {
     thread_ = std::thread([this, &app] {
         std::unique_lock lk(mutex_);
         while (!stopping_) {
-            if (wake_.wait_for(lk, std::chrono::minutes(1), [&] { return stopping_; })) break;
+            auto interval = std::chrono::seconds(app.config().tick_seconds);
+            if (wake_.wait_for(lk, interval, [&] { return stopping_; })) break;
             lk.unlock();
             run_once(app);
             lk.lock();
@@ -40,8 +46,19 @@ void Ticker::run_once(App& app) {
         std::lock_guard lock(mutex_);
         tasks = tasks_;
     }
+    // Each task runs on one instance per tick: the instance that takes its lease. The lease
+    // ends a little before the next tick, so the holder renews it then, and another instance
+    // takes over one tick after the holder stops.
+    auto lease = std::chrono::seconds(std::max(1, app.config().tick_seconds - 2));
     for (auto& t : tasks) {
         try {
+            {
+                auto db = app.pool().acquire();
+                auto t0 = now();
+                if (!store::leases::take(*db, "tick:" + t.name, app.instance_id(),
+                                         format_instant(t0 + lease), format_instant(t0)))
+                    continue;
+            }
             t.task(app);
         } catch (const std::exception& e) {
             std::cerr << "minute task " << t.name << " failed: " << e.what() << "\n";

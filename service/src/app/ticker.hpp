@@ -20,10 +20,12 @@ class Ticker {
     ~Ticker() { stop(); }
 
     void add(std::string name, Task task);
-    // Starts the background thread: first run one minute after start, then every minute.
+    // Starts the background thread: first run one interval (--tick-seconds) after start, then
+    // every interval.
     void start(App& app);
     void stop();
-    // Runs every task once on the calling thread; a failing task is logged and skipped.
+    // Runs every task whose lease this instance holds or can take, once, on the calling
+    // thread; a failing task is logged and skipped.
     void run_once(App& app);
 
   private:

@@ -127,7 +127,7 @@ Result<SignedIn> sign_in(store::Connection& db, const Env& env, LoginLimiter& li
     std::string account = trimmed(email);
     std::transform(account.begin(), account.end(), account.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (!limiter.allowed(account, address))
+    if (!limiter.allowed(db, account, address))
         return too_many("Too many failed sign-in attempts. Please wait 15 minutes and try again.");
     auto user = store::users::find_by_email(db, account);
     // Without an account we still spend the time of a hash check, so response times do not
@@ -136,7 +136,7 @@ Result<SignedIn> sign_in(store::Connection& db, const Env& env, LoginLimiter& li
     bool password_ok =
         passwords::verify(user ? user->password_hash : dummy, password) && user.has_value();
     if (!password_ok) {
-        limiter.record_failure(account, address);
+        limiter.record_failure(db, account, address);
         return unauthorized("Invalid email or password.");
     }
     if (!user->active)
@@ -145,7 +145,7 @@ Result<SignedIn> sign_in(store::Connection& db, const Env& env, LoginLimiter& li
     auto org = store::orgs::find(db, user->org_id);
     if (!org || org->status != "active")
         return forbidden("Your organisation's account is suspended. Please contact support.");
-    limiter.record_success(account);
+    limiter.record_success(db, account);
     auto issued = sessions::issue(db, env.signing_key, *user, env.token_hours);
     return SignedIn{issued.token, issued.expires_at, *user};
 }

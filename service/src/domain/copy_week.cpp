@@ -44,7 +44,7 @@ Result<Outcome> run(store::Connection& db, const Member& who, const Request& r) 
     auto [dst_from, dst_to] = week(r.target_week_start);
 
     Outcome out;
-    store::Transaction tx(db);
+    store::Transaction tx(db, who.org_id);
     auto existing = store::shifts::starting_between(db, who.org_id, dst_from, dst_to);
     for (const auto& src : store::shifts::starting_between(db, who.org_id, src_from, src_to)) {
         if (src.series_id || src.status == "cancelled") continue;

@@ -21,16 +21,17 @@ class Runner {
   public:
     ~Runner() { wait_for_all(); }
 
-    void start(const std::string& db_path, const std::string& job_id) {
+    void start(const std::string& address, const store::ConnectionOptions& options,
+               const std::string& owner, const std::string& job_id) {
         std::lock_guard lock(mutex_);
         reap();
         auto& w = workers_.emplace_back();
-        w.thread = std::thread([this, &w, db_path, job_id] {
+        w.thread = std::thread([this, &w, address, options, owner, job_id] {
             try {
-                store::Connection db(db_path);
-                series::run_job(db, job_id);
+                auto db = store::open_connection(address, options);
+                series::run_job(*db, job_id, owner);
             } catch (const std::exception& e) {
-                // The minute task retries jobs still marked running.
+                // The minute task takes over jobs whose lease has run out.
                 std::cerr << "series job " << job_id << " stopped: " << e.what() << "\n";
             }
             std::lock_guard done_lock(mutex_);
@@ -72,8 +73,9 @@ Runner& runner() {
 
 }  // namespace
 
-void start_series_job(const std::string& db_path, const std::string& job_id) {
-    runner().start(db_path, job_id);
+void start_series_job(const store::Pool& pool, const std::string& owner,
+                      const std::string& job_id) {
+    runner().start(pool.address(), pool.options(), owner, job_id);
 }
 
 void wait_for_all() {

@@ -1,55 +1,55 @@
 #include "domain/login_limiter.hpp"
 
+#include "store/lease_store.hpp"
+#include "util/time.hpp"
+
 namespace rotaly {
 
-bool LoginLimiter::over(std::map<std::string, Counter>& map, const std::string& key, int limit,
-                        Instant t) {
-    auto it = map.find(key);
-    if (it == map.end()) return false;
-    if (t - it->second.window_start >= limits_.window) {
-        map.erase(it);
-        return false;
-    }
-    return it->second.failures >= limit;
+namespace {
+std::string account_key(const std::string& account) {
+    return "account:" + account;
 }
-
-void LoginLimiter::bump(std::map<std::string, Counter>& map, const std::string& key, Instant t) {
-    // Someone cycling through made-up addresses must not grow the map without bound.
-    if (map.size() > 10000)
-        std::erase_if(map,
-                      [&](const auto& e) { return t - e.second.window_start >= limits_.window; });
-    auto& c = map[key];
-    if (c.failures == 0 || t - c.window_start >= limits_.window) {
-        c.failures = 0;
-        c.window_start = t;
-    }
-    ++c.failures;
+std::string address_key(const std::string& address) {
+    return "address:" + address;
 }
+}  // namespace
 
-bool LoginLimiter::allowed(const std::string& account, const std::string& address) {
+LoginLimiter::Limits LoginLimiter::limits() const {
     std::lock_guard lock(mutex_);
-    Instant t = now();
-    return !over(accounts_, account, limits_.per_account, t) &&
-           !over(addresses_, address, limits_.per_address, t);
+    return limits_;
 }
 
-void LoginLimiter::record_failure(const std::string& account, const std::string& address) {
-    std::lock_guard lock(mutex_);
-    Instant t = now();
-    bump(accounts_, account, t);
-    bump(addresses_, address, t);
+std::string LoginLimiter::window_after() const {
+    return format_instant(now() - limits().window);
 }
 
-void LoginLimiter::record_success(const std::string& account) {
-    std::lock_guard lock(mutex_);
-    accounts_.erase(account);
+bool LoginLimiter::allowed(store::Connection& db, const std::string& account,
+                           const std::string& address) {
+    auto l = limits();
+    auto after = window_after();
+    return store::login_failures::count(db, account_key(account), after) < l.per_account &&
+           store::login_failures::count(db, address_key(address), after) < l.per_address;
+}
+
+void LoginLimiter::record_failure(store::Connection& db, const std::string& account,
+                                  const std::string& address) {
+    auto t = now_iso();
+    auto after = window_after();
+    store::login_failures::add(db, account_key(account), t, after);
+    store::login_failures::add(db, address_key(address), t, after);
+}
+
+void LoginLimiter::record_success(store::Connection& db, const std::string& account) {
+    store::login_failures::clear(db, account_key(account));
+}
+
+void LoginLimiter::prune(store::Connection& db) {
+    store::login_failures::prune(db, window_after());
 }
 
 void LoginLimiter::set_limits(Limits limits) {
     std::lock_guard lock(mutex_);
     limits_ = limits;
-    accounts_.clear();
-    addresses_.clear();
 }
 
 }  // namespace rotaly

@@ -24,7 +24,7 @@ int mark_all(store::Connection& db) {
             auto people = store::assignments::of_shift(db, org_id, shift.id);
             if (people.empty()) continue;
             auto active = store::shift_clock::staff_with_activity(db, org_id, shift.id);
-            store::Transaction tx(db);
+            store::Transaction tx(db, org_id);
             for (const auto& a : people) {
                 if (std::find(active.begin(), active.end(), a.staff_id) != active.end()) continue;
                 if (!store::no_shows::flag(db, org_id, shift.id, a.staff_id, "auto", std::nullopt,

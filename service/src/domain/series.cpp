@@ -117,7 +117,7 @@ Result<Created> create(store::Connection& db, const Member& who, const NewSeries
     job.created_by = who.id;
     job.created_at = now_iso();
 
-    store::Transaction tx(db);
+    store::Transaction tx(db, who.org_id);
     store::series::insert(db, s);
     store::jobs::insert(db, job);
     tx.commit();
@@ -125,7 +125,7 @@ Result<Created> create(store::Connection& db, const Member& who, const NewSeries
 }
 
 int generate(store::Connection& db, store::SeriesRow& s, date::year_month_day through) {
-    store::Transaction tx(db);
+    store::Transaction tx(db, s.org_id);
     // Read again under the write lock: a job and the minute tick may race for one series,
     // and the second must start from the first one's generation mark.
     if (auto fresh = store::series::find(db, s.org_id, s.id)) s = std::move(*fresh);
@@ -191,13 +191,13 @@ int generate_rows(store::Connection& db, store::SeriesRow& s, date::year_month_d
     return created;
 }
 
-void run_job(store::Connection& db, const std::string& job_id) {
-    std::optional<store::JobRow> job;
-    {
-        auto rows = store::jobs::running(db);
-        for (auto& j : rows)
-            if (j.id == job_id) job = std::move(j);
-    }
+void run_job(store::Connection& db, const std::string& job_id, const std::string& owner) {
+    // Generation is one transaction, far shorter than the lease; an instance that dies during
+    // it leaves nothing behind, and another takes the job over once the lease has run out.
+    auto lease_end = zones::format_instant(zones::now() + kJobLease);
+    if (!store::jobs::claim(db, job_id, owner, lease_end, zones::format_instant(zones::now())))
+        return;
+    auto job = store::jobs::find_running(db, job_id);
     if (!job || !job->subject_id) return;
     try {
         auto s = store::series::find(db, job->org_id, *job->subject_id);
@@ -224,12 +224,13 @@ void run_job(store::Connection& db, const std::string& job_id) {
     }
 }
 
-void top_up_all(store::Connection& db) {
-    // Jobs still running a while after they started lost their worker (a restart).
-    auto stale = zones::format_instant(zones::now() - std::chrono::minutes{2});
-    for (const auto& job : store::jobs::running(db)) {
-        if (job.kind == "series_generation" && job.created_at < stale) run_job(db, job.id);
-    }
+void top_up_all(store::Connection& db, const std::string& owner) {
+    // Jobs whose instance stopped (a restart, a crash): their lease ran out, or nobody
+    // claimed them a while after they were created.
+    auto now = zones::now();
+    for (const auto& id : store::jobs::orphaned(db, zones::format_instant(now),
+                                                zones::format_instant(now - kJobLease)))
+        run_job(db, id, owner);
     // A coarse bound first (no zone is more than a day ahead of UTC), then each series' own.
     auto bound =
         date::year_month_day{date::floor<date::days>(zones::now()) + date::days{kWindowDays + 1}};

@@ -7,6 +7,7 @@
 // daylight-saving changes. A start time inside a spring-forward gap lands just after the gap
 // and a time that occurs twice at fall-back is the first one (see timezone_math.hpp).
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,13 +57,17 @@ int generate_rows(store::Connection& db, store::SeriesRow& series, date::year_mo
 // Today + the window in the series' organisation zone.
 date::year_month_day window_end(store::Connection& db, const std::string& org_id);
 
-// Runs a series job to its end: generation, job status, and the notification to the person
-// who created it. Never throws.
-void run_job(store::Connection& db, const std::string& job_id);
+// How long an instance holds a job it runs before another may take it over.
+inline constexpr std::chrono::minutes kJobLease{2};
 
-// The minute task: finishes jobs left running (for example by a restart) and tops up every
-// series whose window has moved on.
-void top_up_all(store::Connection& db);
+// Runs a series job to its end for the service instance `owner`: generation, job status, and
+// the notification to the person who created it. Does nothing when another instance holds
+// the job. Throws only when the database fails.
+void run_job(store::Connection& db, const std::string& job_id, const std::string& owner);
+
+// The minute task: finishes jobs whose instance stopped (a restart, a crash) and tops up
+// every series whose window has moved on.
+void top_up_all(store::Connection& db, const std::string& owner);
 
 // Expands a rule the way series do, for cross-checks: the UTC start and end of each
 // occurrence between the anchor and `through`.

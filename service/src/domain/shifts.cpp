@@ -168,7 +168,7 @@ Status check_fields(store::Connection& db, const std::string& org_id, const Shif
 
 Result<ShiftRow> create(store::Connection& db, const Member& who, const NewShift& input) {
     if (auto st = check_fields(db, who.org_id, input.fields); !st) return st.error();
-    store::Transaction tx(db);
+    store::Transaction tx(db, who.org_id);
     ShiftRow s;
     s.id = new_id();
     s.org_id = who.org_id;
@@ -211,7 +211,7 @@ Status update(store::Connection& db, const Member& who, const std::string& id,
     std::optional<std::vector<SegmentPattern>> given_pattern;
     if (change.segments) given_pattern = pattern_of(*change.segments, new_zone, change.start);
 
-    store::Transaction tx(db);
+    store::Transaction tx(db, who.org_id);
     auto all = targets(db, *acted, scope);
     for (auto& s : all) {
         bool is_acted = s.id == acted->id;
@@ -308,7 +308,7 @@ Status remove(store::Connection& db, const Member& who, const std::string& id, S
     if (!delete_permanently && acted->status == "completed")
         return invalid("A completed shift cannot be cancelled");
 
-    store::Transaction tx(db);
+    store::Transaction tx(db, who.org_id);
     auto all = targets(db, *acted, scope);
     std::vector<ShiftRow> chosen;
     for (auto& s : all) {
@@ -372,7 +372,7 @@ Status remove(store::Connection& db, const Member& who, const std::string& id, S
 Status publish(store::Connection& db, const Member& who, const std::string& id, Scope scope) {
     auto acted = store::shifts::find(db, who.org_id, id);
     if (!acted) return not_found("Shift not found");
-    store::Transaction tx(db);
+    store::Transaction tx(db, who.org_id);
     // Only drafts change, so publishing a series again is harmless.
     for (auto& s : targets(db, *acted, scope)) {
         if (s.status != "draft") continue;
@@ -410,7 +410,7 @@ Result<std::vector<std::string>> assign(store::Connection& db, const Member& who
     auto pol = load_policy(db, who.org_id);
     if (auto st = check_cutoff(pol, policy::Gate::reassign, *acted); !st) return st.error();
 
-    store::Transaction tx(db);
+    store::Transaction tx(db, who.org_id);
     for (auto& s : targets(db, *acted, scope)) {
         bool is_acted = s.id == acted->id;
         if (!is_acted && (is_locked(s) || inside_cutoff(pol, policy::Gate::reassign, s))) continue;
@@ -437,7 +437,7 @@ Status unassign(store::Connection& db, const Member& who, const std::string& id,
     if (!acted) return not_found("Shift not found");
     auto pol = load_policy(db, who.org_id);
     if (auto st = check_cutoff(pol, policy::Gate::reassign, *acted); !st) return st.error();
-    store::Transaction tx(db);
+    store::Transaction tx(db, who.org_id);
     for (const auto& s : targets(db, *acted, scope)) {
         bool is_acted = s.id == acted->id;
         if (!is_acted && (is_locked(s) || inside_cutoff(pol, policy::Gate::reassign, s))) continue;
@@ -452,7 +452,7 @@ Status approve(store::Connection& db, const Member& who, const std::vector<std::
     if (approval_type != "payroll" && approval_type != "billing")
         return invalid("approval_type must be \"payroll\" or \"billing\"");
     if (ids.empty()) return invalid("shift_ids must name at least one shift");
-    store::Transaction tx(db);
+    store::Transaction tx(db, who.org_id);
     for (const auto& id : ids) {
         if (!store::shifts::find(db, who.org_id, id)) return not_found("Shift not found: " + id);
         store::shifts::set_approval(db, who.org_id, id, approval_type, approved, who.id);
@@ -471,7 +471,7 @@ Result<ShiftRow> set_open_for_pickup(store::Connection& db, const Member& who,
             return invalid(
                 "Staff are assigned to this shift: unassign them before opening it for pickup");
     }
-    store::Transaction tx(db);
+    store::Transaction tx(db, who.org_id);
     if (!open) store::shift_claims::close_pending(db, who.org_id, id, "cancelled");
     s->open_for_pickup = open;
     store::shifts::update(db, *s);

@@ -50,10 +50,10 @@ void register_auth_routes(Api& api) {
             auto email = body.text("email");
             auto password = body.raw_text("password");
             auto env = env_of(ctx.app());
-            auto result = committed_even_on_refusal(ctx.db(), [&] {
-                return accounts::sign_in(ctx.db(), env, ctx.app().login_limiter(), email, password,
-                                         ctx.req.remote_addr);
-            });
+            // No transaction: each counter change is one atomic statement, and the password
+            // check must not hold the write lock while it hashes.
+            auto result = accounts::sign_in(ctx.db(), env, ctx.app().login_limiter(), email,
+                                            password, ctx.req.remote_addr);
             return signed_in_reply(result.take());
         },
         Access::open);

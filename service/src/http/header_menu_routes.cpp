@@ -101,7 +101,7 @@ void register_header_menu_routes(Api& api) {
         change.current_password = exact_text(body, "current_password");
         change.new_password = exact_text(body, "new_password");
         auto& db = ctx.db();
-        store::Transaction tx(db);
+        store::Transaction tx(db, ctx.org_id());
         const auto& me = ctx.auth();
         auto user = profile::update(db, ctx.app().config().password_cost, me.org_id, me.id,
                                     me.session_id, change)

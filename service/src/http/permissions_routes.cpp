@@ -33,7 +33,7 @@ void register_permissions_routes(Api& api) {
         auto key = body.text("permission");
         bool granted = body.boolean("granted");
         auto& db = ctx.db();
-        store::Transaction tx(db);
+        store::Transaction tx(db, ctx.org_id());
         permissions::set_grant(db, ctx.org_id(), role, key, granted).take();
         tx.commit();
         return Reply::json({{"role", role}, {"permission", key}, {"granted", granted}});

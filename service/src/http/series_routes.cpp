@@ -37,7 +37,7 @@ void register_series_routes(Api& api) {
             if (!input.start_date) throw Failure(invalid("start_date must be a date YYYY-MM-DD"));
         }
         auto created = series::create(ctx.db(), ctx.auth(), input).take();
-        jobs::start_series_job(ctx.app().pool().path(), created.job_id);
+        jobs::start_series_job(ctx.app().pool(), ctx.app().instance_id(), created.job_id);
         return Reply::json({{"job_id", created.job_id}, {"series_id", created.series_id}}, 202);
     });
 

@@ -30,7 +30,7 @@ void register_settings_routes(Api& api) {
         auto body = Body::parse(ctx.req);
         bool enabled = body.boolean("clients_enabled");
         auto& db = ctx.db();
-        store::Transaction tx(db);
+        store::Transaction tx(db, ctx.org_id());
         store::settings::set_clients_enabled(db, ctx.org_id(), enabled);
         auto stored = store::settings::get(db, ctx.org_id());
         tx.commit();

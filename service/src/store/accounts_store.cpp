@@ -70,8 +70,7 @@ std::optional<UserRow> find(Connection& db, const std::string& org_id, const std
 }
 
 std::vector<UserRow> list(Connection& db, const std::string& org_id) {
-    auto st = db.prepare(std::string(columns) +
-                         "WHERE org_id = ?1 ORDER BY full_name COLLATE NOCASE, id");
+    auto st = db.prepare(std::string(columns) + "WHERE org_id = ?1 ORDER BY lower(full_name), id");
     st.bind_all(org_id);
     std::vector<UserRow> out;
     while (st.step()) out.push_back(read(st));
@@ -135,7 +134,7 @@ void revoke_all_for_user(Connection& db, const std::string& user_id, const std::
                          const std::optional<std::string>& keep) {
     db.prepare(
           "UPDATE sessions SET revoked_at = ?2 WHERE user_id = ?1 AND revoked_at IS NULL AND id IS "
-          "NOT ?3")
+          "DISTINCT FROM ?3")
         .bind_all(user_id, at, keep)
         .run();
 }

@@ -1,6 +1,14 @@
 #pragma once
-// SQLite access: a pool of connections, RAII statements and transactions.
-// Every value reaches SQL through a bound parameter; no query text is ever built from input.
+// Database access for both engines: SQLite (a file, the embedded default) and PostgreSQL
+// (several service instances over one database). A pool of connections, RAII statements and
+// transactions. Every value reaches SQL through a bound parameter; no query text is ever
+// built from input.
+//
+// Statements are written once with numbered parameters (?1, ?2, ...) in the subset both
+// engines share. Where the dialects differ, the statement is a `Sql` pair holding both forms
+// side by side; nothing above this layer asks which engine runs. SQLite's planner hints (a
+// unary + on a column, CROSS JOIN) may be written as SQLite needs them: the PostgreSQL engine
+// runs their plain forms.
 
 #include <condition_variable>
 #include <cstdint>
@@ -14,21 +22,26 @@
 #include <variant>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace rotaly::store {
 
-// Thrown for failures of the database itself (disk full, corrupt file, constraint the
-// code did not expect). The HTTP boundary answers them as 500 without their text.
+enum class Engine { sqlite, postgres };
+
+// Thrown for failures of the database itself (disk full, unreachable server, constraint the
+// code did not expect). The HTTP boundary answers them without their text.
 class DbError : public std::runtime_error {
   public:
-    DbError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
-    int code() const { return code_; }
-    bool is_constraint() const;
+    enum class Kind {
+        constraint,   // a unique, foreign-key or check constraint refused the change
+        unavailable,  // out of space, read-only, or the server cannot be reached
+        other,
+    };
+    DbError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+    Kind kind() const { return kind_; }
+    bool is_constraint() const { return kind_ == Kind::constraint; }
+    bool is_unavailable() const { return kind_ == Kind::unavailable; }
 
   private:
-    int code_;
+    Kind kind_;
 };
 
 struct Null {};
@@ -66,33 +79,30 @@ Value to_value(const std::optional<T>& v) {
     return v ? to_value(*v) : Value{Null{}};
 }
 
-class Statement;
-
-// One SQLite connection. Not thread-safe: a connection is used by one thread at a time
-// (the pool hands it out exclusively).
-class Connection {
-  public:
-    explicit Connection(const std::string& path);
-    ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    Statement prepare(std::string_view sql);
-    void exec(std::string_view sql);  // for fixed scripts (migrations, pragmas) only
-    std::int64_t changes() const;
-    sqlite3* handle() { return db_; }
-
-  private:
-    sqlite3* db_ = nullptr;
+// One statement in both dialects, for the few places where they differ (planner hints,
+// catalogue queries, functions one engine lacks).
+struct Sql {
+    std::string_view sqlite;
+    std::string_view postgres;
 };
 
-class Row;
+// What an engine implements for one prepared statement.
+class StatementBackend {
+  public:
+    virtual ~StatementBackend() = default;
+    virtual void bind(int index, const Value& value) = 0;
+    virtual bool step() = 0;
+    virtual bool is_null(int col) const = 0;
+    virtual std::string_view text(int col) const = 0;
+    virtual std::int64_t integer(int col) const = 0;
+    virtual double real(int col) const = 0;
+    virtual int column_count() const = 0;
+};
 
 class Statement {
   public:
-    Statement(Connection& conn, sqlite3_stmt* stmt) : conn_(&conn), stmt_(stmt) {}
-    ~Statement();
-    Statement(Statement&& other) noexcept;
+    explicit Statement(std::unique_ptr<StatementBackend> impl) : impl_(std::move(impl)) {}
+    Statement(Statement&&) noexcept = default;
     Statement& operator=(Statement&&) = delete;
     Statement(const Statement&) = delete;
 
@@ -103,34 +113,91 @@ class Statement {
         (bind(i++, to_value(args)), ...);
         return *this;
     }
-    Statement& bind(int index, const Value& value);
+    Statement& bind(int index, const Value& value) {
+        impl_->bind(index, value);
+        return *this;
+    }
     Statement& bind_values(const std::vector<Value>& values);
 
     // Advances to the next row; false when done.
-    bool step();
+    bool step() { return impl_->step(); }
     // Runs a statement that returns no rows.
     void run();
 
-    bool is_null(int col) const;
-    std::string text(int col) const;
+    bool is_null(int col) const { return impl_->is_null(col); }
+    std::string text(int col) const { return std::string(impl_->text(col)); }
+    // Valid until the next step.
+    std::string_view text_view(int col) const { return impl_->text(col); }
     std::optional<std::string> opt_text(int col) const;
-    std::int64_t integer(int col) const;
+    std::int64_t integer(int col) const { return impl_->integer(col); }
     std::optional<std::int64_t> opt_integer(int col) const;
-    double real(int col) const;
+    double real(int col) const { return impl_->real(col); }
     std::optional<double> opt_real(int col) const;
     bool boolean(int col) const { return integer(col) != 0; }
+    int column_count() const { return impl_->column_count(); }
+    // The column's value as a bindable value (for copying rows between databases).
+    Value value(int col) const;
 
   private:
-    Connection* conn_;
-    sqlite3_stmt* stmt_;
-    bool done_ = false;
+    std::unique_ptr<StatementBackend> impl_;
 };
 
-// Rolls back unless committed. Starts with BEGIN IMMEDIATE so two writers never deadlock
-// upgrading read locks.
+// One connection. Not thread-safe: a connection is used by one thread at a time (the pool
+// hands it out exclusively).
+class Connection {
+  public:
+    virtual ~Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    virtual Engine engine() const = 0;
+    Statement prepare(std::string_view sql) { return Statement(prepare_backend(sql)); }
+    Statement prepare(const Sql& sql) {
+        return prepare(engine() == Engine::sqlite ? sql.sqlite : sql.postgres);
+    }
+    // For fixed scripts (migrations, transaction control) only; may hold several statements.
+    virtual void exec(std::string_view sql) = 0;
+    // Rows changed by the last INSERT, UPDATE or DELETE run on this connection.
+    virtual std::int64_t changes() const = 0;
+
+    // Transaction control (use Transaction). A write transaction excludes every other
+    // writer of the same organisation, or of the whole database when `org_id` is empty.
+    virtual void begin_write(std::string_view org_id) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    // Holds the migration lock of the whole database for this connection while applying
+    // migrations, so instances starting together apply each migration once.
+    virtual void lock_schema() = 0;
+    virtual void unlock_schema() = 0;
+
+  protected:
+    Connection() = default;
+    virtual std::unique_ptr<StatementBackend> prepare_backend(std::string_view sql) = 0;
+};
+
+// Settings of connections, from the command line.
+struct ConnectionOptions {
+    int busy_timeout_ms = 10000;       // SQLite: how long a writer waits for the lock
+    int statement_timeout_ms = 30000;  // PostgreSQL: the longest a statement may run
+};
+
+// The engine a database address names: "postgresql://…" or "postgres://…" is PostgreSQL;
+// "sqlite:PATH" or a bare path is SQLite.
+Engine engine_of(std::string_view address);
+// The SQLite file of an address ("sqlite:" removed), or "" for PostgreSQL.
+std::string sqlite_path_of(std::string_view address);
+
+// Opens a connection to the database at `address`. Throws DbError (unavailable) with a
+// one-line reason when it cannot.
+std::unique_ptr<Connection> open_connection(const std::string& address,
+                                            const ConnectionOptions& options = {});
+
+// Rolls back unless committed. The organisation form lets other organisations write at the
+// same time on PostgreSQL; on SQLite every write transaction excludes all others.
 class Transaction {
   public:
-    explicit Transaction(Connection& conn);
+    explicit Transaction(Connection& conn, std::string_view org_id = {});
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -141,10 +208,10 @@ class Transaction {
     bool done_ = false;
 };
 
-// A fixed set of connections to one database file, handed out one per user.
+// A fixed set of connections to one database, handed out one per user.
 class Pool {
   public:
-    Pool(const std::string& path, std::size_t size);
+    Pool(const std::string& address, std::size_t size, const ConnectionOptions& options = {});
     ~Pool();
 
     class Lease {
@@ -163,13 +230,17 @@ class Pool {
     };
 
     Lease acquire();
-    const std::string& path() const { return path_; }
+    // The database address the pool was opened with (background jobs open their own).
+    const std::string& address() const { return address_; }
+    const ConnectionOptions& options() const { return options_; }
+    Engine engine() const { return engine_of(address_); }
 
   private:
     friend class Lease;
     void release(Connection* conn);
 
-    std::string path_;
+    std::string address_;
+    ConnectionOptions options_;
     std::vector<std::unique_ptr<Connection>> all_;
     std::vector<Connection*> free_;
     std::mutex mutex_;

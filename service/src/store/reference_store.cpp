@@ -7,8 +7,7 @@ namespace rotaly::store {
 namespace skills {
 
 std::vector<SkillRow> list(Connection& db, const std::string& org_id) {
-    auto st = db.prepare(
-        "SELECT id, name FROM skills WHERE org_id = ?1 ORDER BY name COLLATE NOCASE, id");
+    auto st = db.prepare("SELECT id, name FROM skills WHERE org_id = ?1 ORDER BY lower(name), id");
     st.bind_all(org_id);
     std::vector<SkillRow> out;
     while (st.step()) out.push_back({st.text(0), st.text(1)});
@@ -25,7 +24,7 @@ std::optional<SkillRow> find(Connection& db, const std::string& org_id, const st
 std::optional<SkillRow> find_by_name(Connection& db, const std::string& org_id,
                                      const std::string& name) {
     auto st =
-        db.prepare("SELECT id, name FROM skills WHERE org_id = ?1 AND name = ?2 COLLATE NOCASE");
+        db.prepare("SELECT id, name FROM skills WHERE org_id = ?1 AND lower(name) = lower(?2)");
     st.bind_all(org_id, name);
     if (!st.step()) return std::nullopt;
     return SkillRow{st.text(0), st.text(1)};
@@ -73,13 +72,14 @@ SkillLists skill_lists(Connection& db, const char* sql, const std::string& org_i
 constexpr const char* staff_skills_sql =
     "SELECT ss.staff_id, s.id, s.name FROM staff_skills ss JOIN skills s ON s.id = ss.skill_id AND "
     "s.org_id = ss.org_id "
-    "WHERE ss.org_id = ?1 AND (?2 IS NULL OR ss.staff_id = ?2) ORDER BY s.name COLLATE NOCASE";
+    "WHERE ss.org_id = ?1 AND (CAST(?2 AS TEXT) IS NULL OR ss.staff_id = ?2) ORDER BY "
+    "lower(s.name)";
 constexpr const char* type_skills_sql =
     "SELECT ts.service_type_id, s.id, s.name FROM service_type_skills ts JOIN skills s ON s.id = "
     "ts.skill_id AND "
-    "s.org_id = ts.org_id WHERE ts.org_id = ?1 AND (?2 IS NULL OR ts.service_type_id = ?2) ORDER "
-    "BY s.name COLLATE "
-    "NOCASE";
+    "s.org_id = ts.org_id WHERE ts.org_id = ?1 AND (CAST(?2 AS TEXT) IS NULL OR ts.service_type_id "
+    "= ?2) ORDER "
+    "BY lower(s.name)";
 
 constexpr const char* staff_columns =
     "SELECT id, org_id, full_name, email, phone, employment_type, active, user_id, created_at, "
@@ -113,8 +113,8 @@ namespace staff {
 
 std::vector<StaffRow> list(Connection& db, const std::string& org_id) {
     auto lists = skill_lists(db, staff_skills_sql, org_id, std::nullopt);
-    auto st = db.prepare(std::string(staff_columns) +
-                         "WHERE org_id = ?1 ORDER BY full_name COLLATE NOCASE, id");
+    auto st =
+        db.prepare(std::string(staff_columns) + "WHERE org_id = ?1 ORDER BY lower(full_name), id");
     st.bind_all(org_id);
     std::vector<StaffRow> out;
     while (st.step()) {
@@ -159,10 +159,10 @@ void update(Connection& db, const StaffRow& r) {
 
 void set_skills(Connection& db, const std::string& org_id, const std::string& staff_id,
                 const std::vector<std::string>& skill_ids) {
-    replace_links(
-        db, "DELETE FROM staff_skills WHERE org_id = ?1 AND staff_id = ?2",
-        "INSERT OR IGNORE INTO staff_skills (org_id, staff_id, skill_id) VALUES (?1,?2,?3)", org_id,
-        staff_id, skill_ids);
+    replace_links(db, "DELETE FROM staff_skills WHERE org_id = ?1 AND staff_id = ?2",
+                  "INSERT INTO staff_skills (org_id, staff_id, skill_id) VALUES (?1,?2,?3) "
+                  "ON CONFLICT DO NOTHING",
+                  org_id, staff_id, skill_ids);
 }
 
 }  // namespace staff
@@ -180,8 +180,7 @@ ClientRow read(Statement& st) {
 }  // namespace
 
 std::vector<ClientRow> list(Connection& db, const std::string& org_id) {
-    auto st = db.prepare(std::string(columns) +
-                         "WHERE org_id = ?1 ORDER BY full_name COLLATE NOCASE, id");
+    auto st = db.prepare(std::string(columns) + "WHERE org_id = ?1 ORDER BY lower(full_name), id");
     st.bind_all(org_id);
     std::vector<ClientRow> out;
     while (st.step()) out.push_back(read(st));
@@ -231,8 +230,7 @@ LocationRow read(Statement& st) {
 }  // namespace
 
 std::vector<LocationRow> list(Connection& db, const std::string& org_id) {
-    auto st =
-        db.prepare(std::string(columns) + "WHERE org_id = ?1 ORDER BY name COLLATE NOCASE, id");
+    auto st = db.prepare(std::string(columns) + "WHERE org_id = ?1 ORDER BY lower(name), id");
     st.bind_all(org_id);
     std::vector<LocationRow> out;
     while (st.step()) out.push_back(read(st));
@@ -277,8 +275,7 @@ ServiceTypeRow read(Statement& st) {
 
 std::vector<ServiceTypeRow> list(Connection& db, const std::string& org_id) {
     auto lists = skill_lists(db, type_skills_sql, org_id, std::nullopt);
-    auto st =
-        db.prepare(std::string(columns) + "WHERE org_id = ?1 ORDER BY name COLLATE NOCASE, id");
+    auto st = db.prepare(std::string(columns) + "WHERE org_id = ?1 ORDER BY lower(name), id");
     st.bind_all(org_id);
     std::vector<ServiceTypeRow> out;
     while (st.step()) {
@@ -314,8 +311,8 @@ void set_required_skills(Connection& db, const std::string& org_id,
                          const std::string& service_type_id,
                          const std::vector<std::string>& skill_ids) {
     replace_links(db, "DELETE FROM service_type_skills WHERE org_id = ?1 AND service_type_id = ?2",
-                  "INSERT OR IGNORE INTO service_type_skills (org_id, service_type_id, skill_id) "
-                  "VALUES (?1,?2,?3)",
+                  "INSERT INTO service_type_skills (org_id, service_type_id, skill_id) "
+                  "VALUES (?1,?2,?3) ON CONFLICT DO NOTHING",
                   org_id, service_type_id, skill_ids);
 }
 

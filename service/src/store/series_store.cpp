@@ -123,10 +123,33 @@ void finish(Connection& db, const std::string& id, const std::string& status,
         .run();
 }
 
-std::vector<JobRow> running(Connection& db) {
-    auto st = db.prepare(std::string(kColumns) + "WHERE status = 'running' ORDER BY created_at");
-    std::vector<JobRow> out;
-    while (st.step()) out.push_back(read(st));
+std::optional<JobRow> find_running(Connection& db, const std::string& id) {
+    auto st = db.prepare(std::string(kColumns) + "WHERE id = ?1 AND status = 'running'");
+    st.bind_all(id);
+    if (!st.step()) return std::nullopt;
+    return read(st);
+}
+
+bool claim(Connection& db, const std::string& id, const std::string& owner,
+           const std::string& expires_at, const std::string& now) {
+    // One conditional statement: of two instances claiming at once, the second finds the
+    // first one's unexpired lease and changes nothing.
+    db.prepare(
+          "UPDATE jobs SET lease_owner = ?2, lease_expires_at = ?3 WHERE id = ?1 AND status = "
+          "'running' AND (lease_owner IS NULL OR lease_owner = ?2 OR lease_expires_at <= ?4)")
+        .bind_all(id, owner, expires_at, now)
+        .run();
+    return db.changes() > 0;
+}
+
+std::vector<std::string> orphaned(Connection& db, const std::string& now,
+                                  const std::string& unclaimed_before) {
+    auto st = db.prepare(
+        "SELECT id FROM jobs WHERE status = 'running' AND ((lease_owner IS NULL AND created_at < "
+        "?2) OR lease_expires_at <= ?1) ORDER BY created_at");
+    st.bind_all(now, unclaimed_before);
+    std::vector<std::string> out;
+    while (st.step()) out.push_back(st.text(0));
     return out;
 }
 

@@ -58,8 +58,15 @@ void insert(Connection& db, const JobRow& j);
 std::optional<JobRow> find(Connection& db, const std::string& org_id, const std::string& id);
 void finish(Connection& db, const std::string& id, const std::string& status,
             const std::optional<std::string>& error);
-// Jobs left "running" by a previous process; they are resumed at start.
-std::vector<JobRow> running(Connection& db);
+std::optional<JobRow> find_running(Connection& db, const std::string& id);
+// Takes the job's lease for `owner` until `expires_at` when nobody holds it, the owner does,
+// or the holder's lease ran out by `now`. True when the owner holds it afterwards.
+bool claim(Connection& db, const std::string& id, const std::string& owner,
+           const std::string& expires_at, const std::string& now);
+// Running jobs whose instance is gone: the lease ran out, or nobody claimed the job since
+// before `unclaimed_before`.
+std::vector<std::string> orphaned(Connection& db, const std::string& now,
+                                  const std::string& unclaimed_before);
 }  // namespace jobs
 
 }  // namespace rotaly::store

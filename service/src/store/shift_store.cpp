@@ -297,8 +297,8 @@ std::vector<AssignmentRow> in_range(Connection& db, const std::string& org_id,
 bool add(Connection& db, const std::string& org_id, const std::string& shift_id,
          const std::string& staff_id) {
     db.prepare(
-          "INSERT OR IGNORE INTO shift_assignments (id, org_id, shift_id, staff_id, created_at) "
-          "VALUES (?1,?2,?3,?4,?5)")
+          "INSERT INTO shift_assignments (id, org_id, shift_id, staff_id, created_at) "
+          "VALUES (?1,?2,?3,?4,?5) ON CONFLICT DO NOTHING")
         .bind_all(new_id(), org_id, shift_id, staff_id, now_iso())
         .run();
     return db.changes() > 0;
@@ -564,9 +564,9 @@ bool flag(Connection& db, const std::string& org_id, const std::string& shift_id
           const std::string& staff_id, const std::string& source,
           const std::optional<std::string>& note, const std::optional<std::string>& by) {
     db.prepare(
-          "INSERT OR IGNORE INTO no_show_flags (id, org_id, shift_id, staff_id, source, note, "
+          "INSERT INTO no_show_flags (id, org_id, shift_id, staff_id, source, note, "
           "flagged_by, flagged_at) "
-          "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)")
+          "VALUES (?1,?2,?3,?4,?5,?6,?7,?8) ON CONFLICT DO NOTHING")
         .bind_all(new_id(), org_id, shift_id, staff_id, source, note, by, now_iso())
         .run();
     return db.changes() > 0;

@@ -7,6 +7,7 @@
 #include "domain/accounts.hpp"
 #include "store/outbox_store.hpp"
 #include "store/reference_store.hpp"
+#include "support/test_database.hpp"
 #include "util/ids.hpp"
 #include "util/time.hpp"
 
@@ -35,7 +36,8 @@ void ServiceTest::SetUp() {
     dir_ = tmpl;
     mail_log_ = dir_ + "/mail.log";
     Config config;
-    config.db_path = dir_ + "/rotaly.db";
+    config.db_path = fresh_database(dir_);
+    config.signing_key_path = dir_ + "/signing.key";
     config.port = 0;
     config.mail_log = mail_log_;
     config.quiet = true;
@@ -43,6 +45,7 @@ void ServiceTest::SetUp() {
     config.start_ticker = false;
     config.http_threads = 4;
     configure(config);
+    config_db_ = config.db_path;
     app_ = std::make_unique<App>(config);
     server_ = std::make_unique<Server>(*app_);
     ASSERT_TRUE(server_->bind());
@@ -53,6 +56,7 @@ void ServiceTest::TearDown() {
     if (server_) server_->stop();
     server_.reset();
     app_.reset();
+    if (!config_db_.empty()) drop_database(config_db_);
     set_clock_offset_for_tests(std::chrono::milliseconds(0));
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);

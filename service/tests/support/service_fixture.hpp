@@ -114,6 +114,7 @@ class ServiceTest : public ::testing::Test {
   private:
     std::string dir_;
     std::string mail_log_;
+    std::string config_db_;
     std::unique_ptr<App> app_;
     std::unique_ptr<Server> server_;
 };

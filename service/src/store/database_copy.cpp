@@ -1,0 +1,139 @@
+#include "store/database_copy.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace rotaly::store {
+
+namespace {
+
+struct Table {
+    std::string name;
+    std::vector<std::string> columns;
+    std::set<std::string> references;  // tables its foreign keys point to
+    bool has_org_id = false;
+};
+
+// Names come from the source's own catalogue, never from input; quoted all the same.
+std::string quoted(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The source's tables (SQLite catalogue), parents before the tables that refer to them.
+std::vector<Table> tables_of(Connection& from) {
+    std::vector<Table> found;
+    auto st = from.prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND "
+        "name <> 'schema_migrations' ORDER BY rowid");
+    while (st.step()) found.push_back({st.text(0), {}, {}, false});
+    for (auto& t : found) {
+        auto cols = from.prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid");
+        cols.bind_all(t.name);
+        while (cols.step()) {
+            t.columns.push_back(cols.text(0));
+            if (t.columns.back() == "org_id") t.has_org_id = true;
+        }
+        auto keys = from.prepare("SELECT \"table\" FROM pragma_foreign_key_list(?1)");
+        keys.bind_all(t.name);
+        while (keys.step())
+            if (keys.text(0) != t.name) t.references.insert(keys.text(0));
+    }
+    std::vector<Table> ordered;
+    std::set<std::string> placed;
+    std::function<void(const Table&, int)> place = [&](const Table& t, int depth) {
+        if (placed.count(t.name) || depth > static_cast<int>(found.size())) return;
+        for (const auto& parent : t.references)
+            for (const auto& candidate : found)
+                if (candidate.name == parent) place(candidate, depth + 1);
+        if (placed.insert(t.name).second) ordered.push_back(t);
+    };
+    for (const auto& t : found) place(t, 0);
+    return ordered;
+}
+
+// Copies the rows of `table` that `where` selects (bound to `key` when not empty).
+void copy_rows(Connection& from, Connection& to, const Table& table, const std::string& where,
+               const std::string& key) {
+    std::string cols, params;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (i) {
+            cols += ", ";
+            params += ", ";
+        }
+        cols += quoted(table.columns[i]);
+        params += "?" + std::to_string(i + 1);
+    }
+    auto read = from.prepare("SELECT " + cols + " FROM " + quoted(table.name) + " " + where +
+                             " ORDER BY rowid");
+    if (!key.empty()) read.bind_all(key);
+    const std::string insert =
+        "INSERT INTO " + quoted(table.name) + " (" + cols + ") VALUES (" + params + ")";
+    while (read.step()) {
+        auto write = to.prepare(insert);
+        for (int i = 0; i < static_cast<int>(table.columns.size()); ++i)
+            write.bind(i + 1, read.value(i));
+        write.run();
+    }
+}
+
+std::int64_t count(Connection& db, const Table& table) {
+    auto st = db.prepare("SELECT COUNT(*) FROM " + quoted(table.name));
+    st.step();
+    return st.integer(0);
+}
+
+}  // namespace
+
+CopyReport copy_database(Connection& from, Connection& to) {
+    if (to.prepare("SELECT 1 FROM organisations LIMIT 1").step())
+        throw std::runtime_error(
+            "the PostgreSQL database already holds organisations; copy into "
+            "an empty one");
+    auto tables = tables_of(from);
+
+    CopyReport report;
+    {
+        Transaction tx(to);
+        for (const auto& t : tables) {
+            if (t.name == "organisations") continue;
+            copy_rows(from, to, t, t.has_org_id ? "WHERE org_id IS NULL" : "", "");
+        }
+        tx.commit();
+    }
+    std::vector<std::string> orgs;
+    {
+        auto st = from.prepare("SELECT id FROM organisations ORDER BY created_at, id");
+        while (st.step()) orgs.push_back(st.text(0));
+    }
+    for (const auto& org : orgs) {
+        Transaction tx(to, org);
+        for (const auto& t : tables) {
+            if (t.name == "organisations")
+                copy_rows(from, to, t, "WHERE id = ?1", org);
+            else if (t.has_org_id)
+                copy_rows(from, to, t, "WHERE org_id = ?1", org);
+        }
+        tx.commit();
+        ++report.organisations;
+    }
+    for (const auto& t : tables) {
+        auto source = count(from, t);
+        auto target = count(to, t);
+        if (source != target)
+            throw std::runtime_error("table " + t.name + " has " + std::to_string(source) +
+                                     " rows in SQLite but " + std::to_string(target) +
+                                     " after the copy");
+        report.rows[t.name] = target;
+    }
+    return report;
+}
+
+}  // namespace rotaly::store

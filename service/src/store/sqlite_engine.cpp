@@ -1,0 +1,151 @@
+// The SQLite engine: one file, WAL, foreign keys; writers take the file's write lock with
+// BEGIN IMMEDIATE, so every write transaction excludes all others.
+
+#include <sqlite3.h>
+
+#include <type_traits>
+
+#include "store/engines.hpp"
+
+namespace rotaly::store {
+
+namespace {
+
+DbError::Kind kind_of(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_CONSTRAINT:
+            return DbError::Kind::constraint;
+        case SQLITE_FULL:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+            return DbError::Kind::unavailable;
+        default:
+            return DbError::Kind::other;
+    }
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc, std::string_view what) {
+    std::string msg(what);
+    msg += ": ";
+    msg += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw DbError(kind_of(rc), msg);
+}
+
+class SqliteStatement final : public StatementBackend {
+  public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    void bind(int index, const Value& value) override {
+        int rc = std::visit(
+            [&](const auto& v) -> int {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, Null>) {
+                    return sqlite3_bind_null(stmt_, index);
+                } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                    return sqlite3_bind_int64(stmt_, index, v);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    return sqlite3_bind_double(stmt_, index, v);
+                } else {
+                    return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()),
+                                             SQLITE_TRANSIENT);
+                }
+            },
+            value);
+        if (rc != SQLITE_OK) fail(db_, rc, "bind");
+    }
+
+    bool step() override {
+        if (done_) return false;
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) {
+            done_ = true;
+            return false;
+        }
+        fail(db_, rc, "step");
+    }
+
+    bool is_null(int col) const override { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+    std::string_view text(int col) const override {
+        const unsigned char* p = sqlite3_column_text(stmt_, col);
+        if (!p) return {};
+        return {reinterpret_cast<const char*>(p),
+                static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))};
+    }
+    std::int64_t integer(int col) const override { return sqlite3_column_int64(stmt_, col); }
+    double real(int col) const override { return sqlite3_column_double(stmt_, col); }
+    int column_count() const override { return sqlite3_column_count(stmt_); }
+
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+    bool done_ = false;
+};
+
+class SqliteConnection final : public Connection {
+  public:
+    SqliteConnection(const std::string& path, const ConnectionOptions& options) {
+        int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw DbError(DbError::Kind::unavailable, "cannot open database " + path + ": " + msg);
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, options.busy_timeout_ms);
+        exec("PRAGMA foreign_keys = ON");
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA synchronous = NORMAL");
+    }
+    ~SqliteConnection() override {
+        if (db_) sqlite3_close_v2(db_);
+    }
+
+    Engine engine() const override { return Engine::sqlite; }
+
+    void exec(std::string_view sql) override {
+        std::string text(sql);
+        char* err = nullptr;
+        int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            std::string msg = err ? err : sqlite3_errstr(rc);
+            sqlite3_free(err);
+            throw DbError(kind_of(rc), "exec: " + msg);
+        }
+    }
+
+    std::int64_t changes() const override { return sqlite3_changes64(db_); }
+
+    // IMMEDIATE takes the write lock at once, so two writers never deadlock upgrading
+    // read locks. SQLite has one writer at a time whatever the organisation.
+    void begin_write(std::string_view) override { exec("BEGIN IMMEDIATE"); }
+    void commit() override { exec("COMMIT"); }
+    void rollback() override { exec("ROLLBACK"); }
+    // Each migration runs in its own BEGIN IMMEDIATE and checks its record inside it.
+    void lock_schema() override {}
+    void unlock_schema() override {}
+
+  protected:
+    std::unique_ptr<StatementBackend> prepare_backend(std::string_view sql) override {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK) fail(db_, rc, "prepare");
+        return std::make_unique<SqliteStatement>(db_, stmt);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> open_sqlite(const std::string& path, const ConnectionOptions& options) {
+    return std::make_unique<SqliteConnection>(path, options);
+}
+
+}  // namespace rotaly::store
