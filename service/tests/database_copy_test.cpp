@@ -75,6 +75,8 @@ TEST_F(DatabaseCopyTest, the_demo_database_arrives_whole_and_equal) {
     EXPECT_GT(report.rows.at("clock_events"), 10);
 
     for (const auto& [table, count] : report.rows) {
+        // Versions count changes, and the copy is a change of its own: rows only.
+        if (table == "org_versions") continue;
         std::vector<std::string> columns;
         auto info = source->prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid");
         info.bind_all(table);

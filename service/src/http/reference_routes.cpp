@@ -2,6 +2,7 @@
 // Every signed-in member may read them; changes live with the screens that edit them.
 
 #include "http/api.hpp"
+#include "http/conditional.hpp"
 #include "http/reference_json.hpp"
 #include "store/reference_store.hpp"
 #include "util/result.hpp"
@@ -10,8 +11,10 @@ namespace rotaly::http {
 
 void register_reference_routes(Api& api) {
     api.get("/api/staff", [](RequestContext& ctx) {
-        return Reply::text(staff_list_text(store::staff::list(ctx.db(), ctx.org_id())),
-                           "application/json");
+        return versioned_read(ctx, "", [&] {
+            return Reply::text(staff_list_text(store::staff::list(ctx.db(), ctx.org_id())),
+                               "application/json");
+        });
     });
     api.get("/api/staff/{id}", [](RequestContext& ctx) {
         auto s = store::staff::find(ctx.db(), ctx.org_id(), ctx.param("id"));
@@ -19,8 +22,10 @@ void register_reference_routes(Api& api) {
         return Reply::json(to_json(*s));
     });
     api.get("/api/clients", [](RequestContext& ctx) {
-        return Reply::text(client_list_text(store::clients::list(ctx.db(), ctx.org_id())),
-                           "application/json");
+        return versioned_read(ctx, "", [&] {
+            return Reply::text(client_list_text(store::clients::list(ctx.db(), ctx.org_id())),
+                               "application/json");
+        });
     });
     api.get("/api/clients/{id}", [](RequestContext& ctx) {
         auto c = store::clients::find(ctx.db(), ctx.org_id(), ctx.param("id"));

@@ -7,8 +7,9 @@
 #include "domain/shifts.hpp"
 #include "http/api.hpp"
 #include "http/body.hpp"
-#include "http/shift_json.hpp"
+#include "http/conditional.hpp"
 #include "http/record_writer.hpp"
+#include "http/shift_json.hpp"
 #include "store/shift_store.hpp"
 #include "util/ids.hpp"
 #include "util/result.hpp"
@@ -59,44 +60,55 @@ shifts::ShiftFields fields_of(const Body& body) {
     return f;
 }
 
+// The details list of a range, written straight from the store's rows.
+Reply details_list(RequestContext& ctx, const std::string& from, const std::string& to) {
+    RecordListWriter w;
+
+    for (const auto& d : store::shifts::details(ctx.db(), ctx.org_id(), from, to)) {
+        const auto& s = d.shift;
+        w.begin_record()
+            .field("shift_id", s.id)
+            .field("start_at", s.start_at)
+            .field("end_at", s.end_at)
+            .field("actual_start_at", d.actual_start_at)
+            .field("actual_end_at", d.actual_end_at)
+            .field("status", s.status)
+            .field("series_id", s.series_id)
+            .field("location_id", s.location_id)
+            .field("location_name", d.location_name)
+            .field("client_name", d.client_name)
+            .field("service_type_name", d.service_type_name)
+            .field("staff_names", d.staff_names)
+            .field("open_for_pickup", s.open_for_pickup)
+            .field("notes", s.notes)
+            .field("payroll_approved", s.payroll_approved)
+            .field("billing_approved", s.billing_approved)
+            .end_record();
+    }
+    return Reply::text(w.take(), "application/json");
+}
+
 void register_reads(Api& api) {
     api.get("/api/shifts", [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
-        return (shift_list(store::shifts::overlapping(ctx.db(), ctx.org_id(), from, to)));
+        return versioned_read(ctx, from + "|" + to, [&] {
+            return shift_list(store::shifts::overlapping(ctx.db(), ctx.org_id(), from, to));
+        });
     });
 
     api.get("/api/shifts/details", [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
-        RecordListWriter w;
-        for (const auto& d : store::shifts::details(ctx.db(), ctx.org_id(), from, to)) {
-            const auto& s = d.shift;
-            w.begin_record()
-                .field("shift_id", s.id)
-                .field("start_at", s.start_at)
-                .field("end_at", s.end_at)
-                .field("actual_start_at", d.actual_start_at)
-                .field("actual_end_at", d.actual_end_at)
-                .field("status", s.status)
-                .field("series_id", s.series_id)
-                .field("location_id", s.location_id)
-                .field("location_name", d.location_name)
-                .field("client_name", d.client_name)
-                .field("service_type_name", d.service_type_name)
-                .field("staff_names", d.staff_names)
-                .field("open_for_pickup", s.open_for_pickup)
-                .field("notes", s.notes)
-                .field("payroll_approved", s.payroll_approved)
-                .field("billing_approved", s.billing_approved)
-                .end_record();
-        }
-        return Reply::text(w.take(), "application/json");
+        return versioned_read(ctx, from + "|" + to, [&] { return details_list(ctx, from, to); });
     });
 
     api.get("/api/shifts/assignments", [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
         RecordListWriter w;
         for (const auto& a : store::assignments::in_range(ctx.db(), ctx.org_id(), from, to))
-            w.begin_record().field("shift_id", a.shift_id).field("staff_id", a.staff_id).end_record();
+            w.begin_record()
+                .field("shift_id", a.shift_id)
+                .field("staff_id", a.staff_id)
+                .end_record();
         return Reply::text(w.take(), "application/json");
     });
 

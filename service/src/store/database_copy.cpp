@@ -90,6 +90,11 @@ std::int64_t count(Connection& db, const Table& table) {
     return st.integer(0);
 }
 
+// Tables the target's triggers fill as the other rows arrive.
+bool kept_by_triggers(const Table& t) {
+    return t.name == "org_versions";
+}
+
 }  // namespace
 
 CopyReport copy_database(Connection& from, Connection& to) {
@@ -103,7 +108,7 @@ CopyReport copy_database(Connection& from, Connection& to) {
     {
         Transaction tx(to);
         for (const auto& t : tables) {
-            if (t.name == "organisations") continue;
+            if (t.name == "organisations" || kept_by_triggers(t)) continue;
             copy_rows(from, to, t, t.has_org_id ? "WHERE org_id IS NULL" : "", "");
         }
         tx.commit();
@@ -118,7 +123,7 @@ CopyReport copy_database(Connection& from, Connection& to) {
         for (const auto& t : tables) {
             if (t.name == "organisations")
                 copy_rows(from, to, t, "WHERE id = ?1", org);
-            else if (t.has_org_id)
+            else if (t.has_org_id && !kept_by_triggers(t))
                 copy_rows(from, to, t, "WHERE org_id = ?1", org);
         }
         tx.commit();
