@@ -63,6 +63,13 @@ bench_one() {
     wrk -t2 -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "Authorization: Bearer $token" \
       "http://127.0.0.1:$port$path" | summarise
   done
+  # The schedule's timed reload of an unchanged week: 304 with no body.
+  local tag
+  tag="$(curl -fsS -D - -o /dev/null "http://127.0.0.1:$port${paths[0]}" -H "Authorization: Bearer $token" |
+    tr -d '\r' | awk -F': ' 'tolower($1)=="etag" {print $2}')"
+  printf '    GET %-20s' "/api/shifts (304)"
+  wrk -t2 -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "Authorization: Bearer $token" \
+    -H "If-None-Match: $tag" "http://127.0.0.1:$port${paths[0]}" | summarise
 }
 # Two instances: half the connections on each port at once; req/s summed, latencies of each.
 bench_two() {

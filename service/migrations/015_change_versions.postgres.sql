@@ -13,15 +13,22 @@ BEGIN
   INSERT INTO org_versions (org_id, version) VALUES (NEW.id, 0) ON CONFLICT DO NOTHING;
   RETURN NULL;
 END $$;
+-- The version becomes the changing transaction's id: unique to it, and written once per
+-- transaction however many rows it changes (a row updated thousands of times in one
+-- transaction would leave thousands of dead versions to walk).
 CREATE FUNCTION rotaly_bump_org_version() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+  org TEXT;
+  tx BIGINT := txid_current();
 BEGIN
   IF TG_TABLE_NAME = 'organisations' THEN
-    UPDATE org_versions SET version = version + 1 WHERE org_id = NEW.id;
+    org := NEW.id;
   ELSIF TG_OP = 'DELETE' THEN
-    UPDATE org_versions SET version = version + 1 WHERE org_id = OLD.org_id;
+    org := OLD.org_id;
   ELSE
-    UPDATE org_versions SET version = version + 1 WHERE org_id = NEW.org_id;
+    org := NEW.org_id;
   END IF;
+  UPDATE org_versions SET version = tx WHERE org_id = org AND version <> tx;
   RETURN NULL;
 END $$;
 CREATE TRIGGER organisations_version_insert AFTER INSERT ON organisations

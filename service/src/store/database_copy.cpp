@@ -59,29 +59,41 @@ std::vector<Table> tables_of(Connection& from) {
     return ordered;
 }
 
-// Copies the rows of `table` that `where` selects (bound to `key` when not empty).
+// Copies the rows of `table` that `where` selects (bound to `key` when not empty), many rows
+// a statement: one round trip per row made a large organisation's copy take minutes.
 void copy_rows(Connection& from, Connection& to, const Table& table, const std::string& where,
                const std::string& key) {
-    std::string cols, params;
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        if (i) {
-            cols += ", ";
-            params += ", ";
+    const std::size_t width = table.columns.size();
+    const std::size_t batch = std::max<std::size_t>(1, std::min<std::size_t>(500, 30000 / width));
+    std::string cols;
+    for (std::size_t i = 0; i < width; ++i) cols += (i ? ", " : "") + quoted(table.columns[i]);
+    auto insert_text = [&](std::size_t rows) {
+        std::string sql = "INSERT INTO " + quoted(table.name) + " (" + cols + ") VALUES ";
+        for (std::size_t r = 0; r < rows; ++r) {
+            sql += r ? ", (" : "(";
+            for (std::size_t c = 0; c < width; ++c)
+                sql += (c ? ", ?" : "?") + std::to_string(r * width + c + 1);
+            sql += ")";
         }
-        cols += quoted(table.columns[i]);
-        params += "?" + std::to_string(i + 1);
-    }
+        return sql;
+    };
+    const std::string full = insert_text(batch);
+    std::vector<Value> values;
+    values.reserve(batch * width);
+    auto flush = [&] {
+        if (values.empty()) return;
+        std::size_t rows = values.size() / width;
+        to.prepare(rows == batch ? full : insert_text(rows)).bind_values(values).run();
+        values.clear();
+    };
     auto read = from.prepare("SELECT " + cols + " FROM " + quoted(table.name) + " " + where +
                              " ORDER BY rowid");
     if (!key.empty()) read.bind_all(key);
-    const std::string insert =
-        "INSERT INTO " + quoted(table.name) + " (" + cols + ") VALUES (" + params + ")";
     while (read.step()) {
-        auto write = to.prepare(insert);
-        for (int i = 0; i < static_cast<int>(table.columns.size()); ++i)
-            write.bind(i + 1, read.value(i));
-        write.run();
+        for (std::size_t c = 0; c < width; ++c) values.push_back(read.value(static_cast<int>(c)));
+        if (values.size() == batch * width) flush();
     }
+    flush();
 }
 
 std::int64_t count(Connection& db, const Table& table) {
