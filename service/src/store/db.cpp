@@ -19,6 +19,18 @@ bool DbError::is_constraint() const {
     return (code_ & 0xff) == SQLITE_CONSTRAINT;
 }
 
+bool DbError::is_unavailable() const {
+    switch (code_ & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_READONLY:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return true;
+        default:
+            return false;
+    }
+}
+
 Connection::Connection(const std::string& path) {
     int rc =
         sqlite3_open_v2(path.c_str(), &db_,

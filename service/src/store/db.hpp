@@ -26,6 +26,9 @@ class DbError : public std::runtime_error {
     DbError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
     int code() const { return code_; }
     bool is_constraint() const;
+    // The storage cannot take the change now (disk or size limit full, file read-only,
+    // another writer holding it past the busy timeout); a later retry may succeed.
+    bool is_unavailable() const;
 
   private:
     int code_;
