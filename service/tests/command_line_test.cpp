@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/config.hpp"
+#include "support/service_process.hpp"
 
 namespace rotaly::testing {
 namespace {
@@ -26,32 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct Process {
-    pid_t pid = -1;
-    std::string out_path, err_path;
-
-    std::string err() const { return read(err_path); }
-    std::string out() const { return read(out_path); }
-    static std::string read(const std::string& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Exit status, or -1 if it did not end in time.
-    int wait(std::chrono::milliseconds limit = 20s) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            std::this_thread::sleep_for(20ms);
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return -1;
-    }
-};
+using Process = ServiceProcess;
 
 class CommandLineTest : public ::testing::Test {
   protected:
@@ -66,45 +42,12 @@ class CommandLineTest : public ::testing::Test {
     }
 
     Process start(std::vector<std::string> args, const char* demo_password_env = nullptr) {
-        Process p;
-        static int n = 0;
-        p.out_path = dir_ + "/out" + std::to_string(n) + ".txt";
-        p.err_path = dir_ + "/err" + std::to_string(n++) + ".txt";
-        p.pid = ::fork();
-        if (p.pid == 0) {
-            int out = ::open(p.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = ::open(p.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            if (demo_password_env)
-                ::setenv("ROTALY_DEMO_PASSWORD", demo_password_env, 1);
-            else
-                ::unsetenv("ROTALY_DEMO_PASSWORD");
-            std::vector<char*> argv;
-            std::string exe = ROTALY_SERVICE_EXE;
-            argv.push_back(exe.data());
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
-        }
+        auto p = start_service(args, dir_, demo_password_env);
         running_.push_back(p);
         return p;
     }
 
-    // Waits for the "listening on" line and answers the port.
-    int listening_port(const Process& p) {
-        for (int i = 0; i < 500; ++i) {
-            auto text = p.err();
-            auto at = text.find("listening on http://127.0.0.1:");
-            if (at != std::string::npos) {
-                auto digits = text.substr(at + 30);
-                return std::stoi(digits);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
+    int listening_port(const Process& p) { return p.listening_port(); }
 
     std::string dir_;
     std::vector<Process> running_;
