@@ -108,8 +108,16 @@ TEST_F(StorageFaults, a_read_only_database_answers_503_and_recovers) {
                        "a write to a read-only database");
     expect_unavailable(put("/api/settings/features", {{"clients_enabled", false}}, owner),
                        "a settings change on a read-only database");
+    expect_unavailable(
+        post("/api/auth/desktop-login", {{"email", owner.email}, {"password", owner.password}}),
+        "a sign-in, which stores a session, on a read-only database");
     EXPECT_EQ(get("/api/settings/features", owner).data["clients_enabled"], true);
+    EXPECT_EQ(tickets(owner), 0u);
     on_every_connection("PRAGMA query_only = 0");
+    {
+        auto conn = app().pool().acquire();
+        EXPECT_EQ(integrity(*conn), "ok");
+    }
     EXPECT_EQ(put("/api/settings/features", {{"clients_enabled", false}}, owner).status, 200);
     EXPECT_EQ(get("/api/settings/features", owner).data["clients_enabled"], false);
 }
