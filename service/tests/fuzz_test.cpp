@@ -348,6 +348,14 @@ TEST_F(Fuzz, generated_requests_to_every_route_answer_below_500_and_store_text_l
                 headers.emplace("Content-Type", "text/plain");
                 headers.emplace("Authorization", "Bearer " + owner.token);
                 break;
+            case 3:
+                // The browser's way in: the session cookie, with odd neighbours and origins.
+                headers.emplace("Cookie", "a=1; rotaly_session=" + owner.token + "; " +
+                                              url_encode(g.text().substr(0, 100)));
+                if (g.chance(50))
+                    headers.emplace("Origin",
+                                    g.chance(50) ? "http://evil.test" : g.text().substr(0, 80));
+                break;
             default:
                 headers.emplace("Authorization", "Bearer " + owner.token);
         }
