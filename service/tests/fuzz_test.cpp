@@ -238,7 +238,7 @@ class Grammar {
                 auto it = body.begin();
                 std::advance(it, static_cast<long>(pick(body.size())));
                 if (what == 1)
-                    body.erase(it.key());
+                    body.erase(std::string(it.key()));
                 else
                     it.value() = value();
             }
