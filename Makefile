@@ -1,11 +1,14 @@
 # The two commands: `make run` and `make check`. Both install what is missing first.
-.PHONY: run check setup build bench format clean
+.PHONY: run check soak setup build bench format clean
 
 run:
 	@scripts/run.sh
 
 check:
 	@scripts/check.sh
+
+soak:
+	@scripts/soak.sh
 
 setup:
 	@scripts/bootstrap.sh

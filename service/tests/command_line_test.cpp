@@ -44,7 +44,7 @@ class CommandLineTest : public ::testing::Test {
     }
 
     Process start(std::vector<std::string> args, const char* demo_password_env = nullptr) {
-        auto p = start_service(dir_, std::move(args), demo_password_env);
+        auto p = start_service(args, dir_, demo_password_env);
         running_.push_back(p);
         return p;
     }

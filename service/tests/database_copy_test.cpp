@@ -4,6 +4,7 @@
 #include "store/database_copy.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -93,13 +94,14 @@ TEST_F(DatabaseCopyTest, the_demo_database_arrives_whole_and_equal) {
 TEST_F(DatabaseCopyTest, the_command_copies_then_the_copy_serves_the_same_sign_ins) {
     seed_demo();
     std::string target = fresh_empty_postgres_database();
-    auto copy = start_service(dir(), {"--db", target, "--signing-key", dir() + "/signing.key",
-                                      "--migrate-from", "sqlite:" + dir() + "/source.db"});
+    auto copy = start_service({"--db", target, "--signing-key", dir() + "/signing.key",
+                               "--migrate-from", "sqlite:" + dir() + "/source.db"},
+                              dir());
     EXPECT_EQ(copy.wait(), 0) << copy.err();
     EXPECT_NE(copy.out().find("Copied 1 organisation and"), std::string::npos) << copy.out();
 
     auto served = start_service(
-        dir(), {"--db", target, "--signing-key", dir() + "/signing.key", "--port", "0", "--quiet"});
+        {"--db", target, "--signing-key", dir() + "/signing.key", "--port", "0", "--quiet"}, dir());
     int port = served.listening_port();
     ASSERT_GT(port, 0) << served.err();
     httplib::Client client("127.0.0.1", port);
@@ -111,11 +113,12 @@ TEST_F(DatabaseCopyTest, the_command_copies_then_the_copy_serves_the_same_sign_i
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200) << r->body;
 
-    auto again = start_service(dir(), {"--db", target, "--signing-key", dir() + "/signing.key",
-                                       "--migrate-from", "sqlite:" + dir() + "/source.db"});
+    auto again = start_service({"--db", target, "--signing-key", dir() + "/signing.key",
+                                "--migrate-from", "sqlite:" + dir() + "/source.db"},
+                               dir());
     EXPECT_EQ(again.wait(), 1);
     EXPECT_NE(again.err().find("already holds organisations"), std::string::npos) << again.err();
-    served.kill(SIGTERM);
+    ::kill(served.pid, SIGTERM);
     served.wait();
     drop_database(target);
 }

@@ -62,7 +62,7 @@ class InstancesTest : public ::testing::Test {
     }
     void TearDown() override {
         for (auto& p : running_) {
-            p.kill(SIGTERM);
+            ::kill(p.pid, SIGTERM);
             p.wait(10s);
         }
         if (!db_.empty()) drop_database(db_);
@@ -75,7 +75,7 @@ class InstancesTest : public ::testing::Test {
             "--db",           db_, "--signing-key", dir_ + "/signing.key", "--port", "0", "--quiet",
             "--tick-seconds", "1", "--mail-log",    dir_ + "/mail.log"};
         args.insert(args.end(), extra.begin(), extra.end());
-        auto p = start_service(dir_, args, "instances-password");
+        auto p = start_service(args, dir_, "instances-password");
         running_.push_back(p);
         int port = p.listening_port();
         EXPECT_GT(port, 0) << p.err();
@@ -290,7 +290,7 @@ TEST_F(InstancesTest, concurrent_clients_of_two_instances_never_double_book_or_l
             }
         });
     std::this_thread::sleep_for(1500ms);
-    running_[0].kill(SIGKILL);
+    ::kill(running_[0].pid, SIGKILL);
     stop = true;
     for (auto& c : clients) c.join();
     ASSERT_FALSE(acknowledged.empty());

@@ -131,24 +131,39 @@ void write_error(httplib::Response& res, int status, const std::string& message)
     res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
 }
 
-void Api::add(std::string method, const std::string& pattern, Handler h, Access access) {
-    routes_.push_back({std::move(method), split_path(pattern), std::move(h), access});
+const Access Access::open{Kind::open, {}};
+const Access Access::member{Kind::member, {}};
+
+void Api::add(std::string method, const std::string& pattern, Access access, Handler h) {
+    if (access.kind() == Access::Kind::permission && !permissions::is_known_key(access.key()))
+        throw std::logic_error(pattern + " needs an unknown permission " + access.key());
+    if (access.kind() == Access::Kind::role && !permissions::is_role(access.key()))
+        throw std::logic_error(pattern + " needs an unknown role " + access.key());
+    routes_.push_back(
+        {std::move(method), pattern, split_path(pattern), std::move(h), std::move(access)});
 }
 
-void Api::get(const std::string& p, Handler h, Access a) {
-    add("GET", p, std::move(h), a);
+void Api::get(const std::string& p, Access a, Handler h) {
+    add("GET", p, std::move(a), std::move(h));
 }
-void Api::post(const std::string& p, Handler h, Access a) {
-    add("POST", p, std::move(h), a);
+void Api::post(const std::string& p, Access a, Handler h) {
+    add("POST", p, std::move(a), std::move(h));
 }
-void Api::put(const std::string& p, Handler h, Access a) {
-    add("PUT", p, std::move(h), a);
+void Api::put(const std::string& p, Access a, Handler h) {
+    add("PUT", p, std::move(a), std::move(h));
 }
-void Api::del(const std::string& p, Handler h, Access a) {
-    add("DELETE", p, std::move(h), a);
+void Api::del(const std::string& p, Access a, Handler h) {
+    add("DELETE", p, std::move(a), std::move(h));
 }
-void Api::patch(const std::string& p, Handler h, Access a) {
-    add("PATCH", p, std::move(h), a);
+void Api::patch(const std::string& p, Access a, Handler h) {
+    add("PATCH", p, std::move(a), std::move(h));
+}
+
+std::vector<Api::RouteInfo> Api::routes() const {
+    std::vector<RouteInfo> out;
+    out.reserve(routes_.size());
+    for (const auto& r : routes_) out.push_back({r.method, r.pattern, r.access});
+    return out;
 }
 
 const Api::Route* Api::match(const std::string& method, const std::vector<std::string>& path,
@@ -206,9 +221,13 @@ void Api::dispatch(const httplib::Request& req, httplib::Response& res) {
             token = session_cookie(req);
             if (!token.empty()) refuse_cross_site(req);
         }
-        if (route->access == Access::member) {
+        if (route->access.needs_session()) {
             if (token.empty()) throw Failure(unauthorized("Please sign in."));
             ctx.set_user(sessions::authenticate(ctx.db(), app_.signing_key(), token).take());
+            if (route->access.kind() == Access::Kind::permission)
+                require_permission(ctx, route->access.key());
+            else if (route->access.kind() == Access::Kind::role)
+                require_role(ctx, route->access.key());
         } else if (!token.empty()) {
             // Open routes still learn who is calling when a valid session comes along
             // (GET /api/auth/session and sign-out need it).
@@ -230,6 +249,24 @@ void Api::dispatch(const httplib::Request& req, httplib::Response& res) {
         if (e.is_constraint()) {
             write_error(res, 409,
                         "This clashes with a record that was just saved. Reload and try again.");
+            return;
+        }
+        // Bytes that are not UTF-8, or a NUL, in an address or a body: nothing can match or
+        // keep them.
+        if (e.is_bad_text()) {
+            write_error(res, 400,
+                        "The request holds text that is not valid UTF-8 or contains a NUL "
+                        "character.");
+            return;
+        }
+        // The disk is full, the file read-only or another writer held it past the busy
+        // timeout: the change was not saved, and the same request can succeed later.
+        if (e.is_unavailable()) {
+            std::cerr << req.method << " " << req.path << ": database unavailable: " << e.what()
+                      << "\n";
+            write_error(res, 503,
+                        "The service cannot save changes right now: its storage is full, "
+                        "read-only or busy. Please try again later.");
             return;
         }
         std::cerr << req.method << " " << req.path << ": database error: " << e.what() << "\n";

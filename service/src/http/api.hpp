@@ -82,41 +82,80 @@ struct Reply {
     }
 };
 
-enum class Access {
-    open,    // no session needed (/api/auth/*, /api/app-version)
-    member,  // a valid token or session cookie of an active, verified office user
+// What a route needs from the caller, declared when it is registered and checked by
+// Api::dispatch before the handler runs (a handler may still refuse on finer grounds that
+// depend on the body). There is no default: every route states its need.
+//
+//   api.get("/api/staff", Access::member, ...);                    // any signed-in member
+//   api.post("/api/shifts", Access::needs("shifts.create"), ...);  // a key of the role matrix
+//   api.get("/api/permissions/roles", Access::at_least("manager"), ...);  // a role rank
+//   api.post("/api/auth/logout", Access::open, ...);               // no session needed
+class Access {
+  public:
+    enum class Kind { open, member, permission, role };
+
+    static const Access open;    // no session needed (/api/auth/*, /api/app-version)
+    static const Access member;  // a valid token or session cookie of an active office user
+    // A member holding the permission key (owners hold every key).
+    static Access needs(std::string_view permission_key) {
+        return {Kind::permission, std::string(permission_key)};
+    }
+    // A member whose role ranks at least this high.
+    static Access at_least(std::string_view role) { return {Kind::role, std::string(role)}; }
+
+    Kind kind() const { return kind_; }
+    // The permission key or the lowest role; empty for open and member.
+    const std::string& key() const { return key_; }
+    bool needs_session() const { return kind_ != Kind::open; }
+
+  private:
+    Access(Kind kind, std::string key) : kind_(kind), key_(std::move(key)) {}
+    Kind kind_;
+    std::string key_;
 };
 
 class Api {
   public:
     using Handler = std::function<Reply(RequestContext&)>;
 
+    // One registered route as the table holds it.
+    struct RouteInfo {
+        std::string method;
+        std::string pattern;
+        Access access;
+    };
+
     explicit Api(App& app) : app_(app) {}
 
     // Patterns are literal segments and {name} parameters: "/api/shifts/{id}/assignments".
     // A literal segment wins over a parameter at the same place, so "/api/shifts/details"
-    // and "/api/shifts/{id}" can both exist.
-    void get(const std::string& pattern, Handler h, Access access = Access::member);
-    void post(const std::string& pattern, Handler h, Access access = Access::member);
-    void put(const std::string& pattern, Handler h, Access access = Access::member);
-    void del(const std::string& pattern, Handler h, Access access = Access::member);
-    void patch(const std::string& pattern, Handler h, Access access = Access::member);
+    // and "/api/shifts/{id}" can both exist. A permission key or role the matrix does not
+    // know is refused at registration (std::logic_error), so a typo stops the start.
+    void get(const std::string& pattern, Access access, Handler h);
+    void post(const std::string& pattern, Access access, Handler h);
+    void put(const std::string& pattern, Access access, Handler h);
+    void del(const std::string& pattern, Access access, Handler h);
+    void patch(const std::string& pattern, Access access, Handler h);
 
     App& app() { return app_; }
 
-    // Runs the whole request: route match, session resolution, handler, error shape.
+    // Runs the whole request: route match, session resolution, the declared access check,
+    // handler, error shape.
     void dispatch(const httplib::Request& req, httplib::Response& res);
     // True when some route has this path (any method); decides 405 against 404.
     bool knows_path(const std::string& path) const;
+    // Every registered route, in registration order (read by the route sweep tests).
+    std::vector<RouteInfo> routes() const;
 
   private:
     struct Route {
         std::string method;
+        std::string pattern;
         std::vector<std::string> segments;  // "{name}" marks a parameter
         Handler handler;
         Access access;
     };
-    void add(std::string method, const std::string& pattern, Handler h, Access access);
+    void add(std::string method, const std::string& pattern, Access access, Handler h);
     const Route* match(const std::string& method, const std::vector<std::string>& path,
                        std::map<std::string, std::string>& params) const;
 

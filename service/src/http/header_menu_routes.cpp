@@ -35,7 +35,7 @@ std::optional<std::string> exact_text(const Body& body, const std::string& key) 
 }  // namespace
 
 void register_header_menu_routes(Api& api) {
-    api.get("/api/notifications", [](RequestContext& ctx) {
+    api.get("/api/notifications", Access::member, [](RequestContext& ctx) {
         auto out = json::array();
         for (const auto& n : store::notifications::for_user(ctx.db(), ctx.org_id(), ctx.auth().id,
                                                             notification_list_limit))
@@ -47,24 +47,24 @@ void register_header_menu_routes(Api& api) {
         return Reply::json(out);
     });
 
-    api.get("/api/notifications/unread-count", [](RequestContext& ctx) {
+    api.get("/api/notifications/unread-count", Access::member, [](RequestContext& ctx) {
         return Reply::json(
             {{"count", store::notifications::unread_count(ctx.db(), ctx.org_id(), ctx.auth().id)}});
     });
 
-    api.post("/api/notifications/read-all", [](RequestContext& ctx) {
+    api.post("/api/notifications/read-all", Access::member, [](RequestContext& ctx) {
         store::notifications::mark_all_read(ctx.db(), ctx.org_id(), ctx.auth().id, now_iso());
         return Reply::none();
     });
 
-    api.post("/api/notifications/{id}/read", [](RequestContext& ctx) {
+    api.post("/api/notifications/{id}/read", Access::member, [](RequestContext& ctx) {
         if (!store::notifications::mark_read(ctx.db(), ctx.org_id(), ctx.auth().id, ctx.param("id"),
                                              now_iso()))
             throw Failure(not_found("Notification not found."));
         return Reply::none();
     });
 
-    api.post("/api/support", [](RequestContext& ctx) {
+    api.post("/api/support", Access::member, [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         auto subject = body.opt_text("subject");
         auto message = body.opt_text("message");
@@ -84,13 +84,13 @@ void register_header_menu_routes(Api& api) {
         return Reply::none();
     });
 
-    api.get("/api/profile", [](RequestContext& ctx) {
+    api.get("/api/profile", Access::member, [](RequestContext& ctx) {
         auto user = store::users::find(ctx.db(), ctx.org_id(), ctx.auth().id);
         if (!user) throw Failure(not_found("Your account was not found."));
         return Reply::json(profile_json(*user));
     });
 
-    api.put("/api/profile", [](RequestContext& ctx) {
+    api.put("/api/profile", Access::member, [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         profile::Change change;
         if (body.has_value("full_name")) {

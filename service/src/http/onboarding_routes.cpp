@@ -6,7 +6,7 @@
 namespace rotaly::http {
 
 void register_onboarding_routes(Api& api) {
-    api.get("/api/onboarding/status", [](RequestContext& ctx) {
+    api.get("/api/onboarding/status", Access::member, [](RequestContext& ctx) {
         return Reply::json(onboarding::status(ctx.db(), ctx.org_id()));
     });
 }

@@ -8,7 +8,7 @@
 namespace rotaly::http {
 
 void register_permissions_routes(Api& api) {
-    api.get("/api/permissions/me", [](RequestContext& ctx) {
+    api.get("/api/permissions/me", Access::member, [](RequestContext& ctx) {
         // In catalogue order, so the list reads the same way as the matrix.
         auto out = json::array();
         for (const auto& p : permissions::catalogue())
@@ -16,8 +16,7 @@ void register_permissions_routes(Api& api) {
         return Reply::json(out);
     });
 
-    api.get("/api/permissions/roles", [](RequestContext& ctx) {
-        require_role(ctx, "manager");
+    api.get("/api/permissions/roles", Access::at_least("manager"), [](RequestContext& ctx) {
         auto out = json::array();
         for (const auto& g : store::permissions::list(ctx.db(), ctx.org_id()))
             if (permissions::is_known_key(g.permission))
@@ -26,8 +25,7 @@ void register_permissions_routes(Api& api) {
         return Reply::json(out);
     });
 
-    api.put("/api/permissions/roles", [](RequestContext& ctx) {
-        require_permission(ctx, "settings.manage");
+    api.put("/api/permissions/roles", Access::needs("settings.manage"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         auto role = body.text("role");
         auto key = body.text("permission");

@@ -12,8 +12,7 @@
 namespace rotaly::http {
 
 void register_series_routes(Api& api) {
-    api.post("/api/series", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.create");
+    api.post("/api/series", Access::needs("shifts.create"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         shift_json::check_org(body, ctx);
         series::NewSeries input;
@@ -41,7 +40,7 @@ void register_series_routes(Api& api) {
         return Reply::json({{"job_id", created.job_id}, {"series_id", created.series_id}}, 202);
     });
 
-    api.get("/api/jobs/{id}", [](RequestContext& ctx) {
+    api.get("/api/jobs/{id}", Access::member, [](RequestContext& ctx) {
         auto job =
             store::jobs::find(ctx.db(), ctx.org_id(), shift_json::id_param(ctx, "id", "Job"));
         if (!job) throw Failure(not_found("Job not found"));

@@ -10,23 +10,22 @@
 namespace rotaly::http {
 
 void register_settings_routes(Api& api) {
-    api.get("/api/settings/timezone", [](RequestContext& ctx) {
+    api.get("/api/settings/timezone", Access::member, [](RequestContext& ctx) {
         auto org = store::orgs::find(ctx.db(), ctx.org_id());
         if (!org) throw Failure(not_found("Organisation not found."));
         // A bare JSON string, not an object.
         return Reply::json(json(org->timezone));
     });
 
-    api.get("/api/settings/work-settings", [](RequestContext& ctx) {
+    api.get("/api/settings/work-settings", Access::member, [](RequestContext& ctx) {
         return Reply::json(work_settings_json(store::settings::get(ctx.db(), ctx.org_id())));
     });
 
-    api.get("/api/settings/features", [](RequestContext& ctx) {
+    api.get("/api/settings/features", Access::member, [](RequestContext& ctx) {
         return Reply::json(feature_settings_json(store::settings::get(ctx.db(), ctx.org_id())));
     });
 
-    api.put("/api/settings/features", [](RequestContext& ctx) {
-        require_permission(ctx, "settings.manage");
+    api.put("/api/settings/features", Access::needs("settings.manage"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         bool enabled = body.boolean("clients_enabled");
         auto& db = ctx.db();

@@ -89,19 +89,19 @@ Reply details_list(RequestContext& ctx, const std::string& from, const std::stri
 }
 
 void register_reads(Api& api) {
-    api.get("/api/shifts", [](RequestContext& ctx) {
+    api.get("/api/shifts", Access::member, [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
         return versioned_read(ctx, from + "|" + to, [&] {
             return shift_list(store::shifts::overlapping(ctx.db(), ctx.org_id(), from, to));
         });
     });
 
-    api.get("/api/shifts/details", [](RequestContext& ctx) {
+    api.get("/api/shifts/details", Access::member, [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
         return versioned_read(ctx, from + "|" + to, [&] { return details_list(ctx, from, to); });
     });
 
-    api.get("/api/shifts/assignments", [](RequestContext& ctx) {
+    api.get("/api/shifts/assignments", Access::member, [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
         RecordListWriter w;
         for (const auto& a : store::assignments::in_range(ctx.db(), ctx.org_id(), from, to))
@@ -112,7 +112,7 @@ void register_reads(Api& api) {
         return Reply::text(w.take(), "application/json");
     });
 
-    api.get("/api/shifts/segments", [](RequestContext& ctx) {
+    api.get("/api/shifts/segments", Access::member, [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
         json out = json::array();
         for (const auto& g : store::segments::in_range(ctx.db(), ctx.org_id(), from, to))
@@ -120,7 +120,7 @@ void register_reads(Api& api) {
         return Reply::json(out);
     });
 
-    api.get("/api/shifts/for-staff/{staffId}", [](RequestContext& ctx) {
+    api.get("/api/shifts/for-staff/{staffId}", Access::member, [](RequestContext& ctx) {
         const auto& staff_id = id_param(ctx, "staffId", "Staff member");
         auto [from, to] = range(ctx);
         if (!store::shift_people::staff(ctx.db(), ctx.org_id(), staff_id))
@@ -129,7 +129,7 @@ void register_reads(Api& api) {
             store::shifts::overlapping_for_staff(ctx.db(), ctx.org_id(), staff_id, from, to)));
     });
 
-    api.get("/api/shifts/for-client/{clientId}", [](RequestContext& ctx) {
+    api.get("/api/shifts/for-client/{clientId}", Access::member, [](RequestContext& ctx) {
         const auto& client_id = id_param(ctx, "clientId", "Client");
         auto [from, to] = range(ctx);
         if (!store::shift_people::client_exists(ctx.db(), ctx.org_id(), client_id))
@@ -138,13 +138,13 @@ void register_reads(Api& api) {
             store::shifts::overlapping_for_client(ctx.db(), ctx.org_id(), client_id, from, to)));
     });
 
-    api.get("/api/shifts/{id}", [](RequestContext& ctx) {
+    api.get("/api/shifts/{id}", Access::member, [](RequestContext& ctx) {
         auto s = store::shifts::find(ctx.db(), ctx.org_id(), id_param(ctx, "id", "Shift"));
         if (!s) throw Failure(not_found("Shift not found"));
         return Reply::json(shift_json::shift(*s));
     });
 
-    api.get("/api/shifts/{id}/assignments", [](RequestContext& ctx) {
+    api.get("/api/shifts/{id}/assignments", Access::member, [](RequestContext& ctx) {
         const auto& id = id_param(ctx, "id", "Shift");
         if (!store::shifts::find(ctx.db(), ctx.org_id(), id))
             throw Failure(not_found("Shift not found"));
@@ -155,7 +155,7 @@ void register_reads(Api& api) {
         return Reply::json(out);
     });
 
-    api.get("/api/shifts/{id}/segments", [](RequestContext& ctx) {
+    api.get("/api/shifts/{id}/segments", Access::member, [](RequestContext& ctx) {
         const auto& id = id_param(ctx, "id", "Shift");
         if (!store::shifts::find(ctx.db(), ctx.org_id(), id))
             throw Failure(not_found("Shift not found"));
@@ -165,7 +165,7 @@ void register_reads(Api& api) {
         return Reply::json(out);
     });
 
-    api.get("/api/shifts/{id}/clock-events", [](RequestContext& ctx) {
+    api.get("/api/shifts/{id}/clock-events", Access::member, [](RequestContext& ctx) {
         const auto& id = id_param(ctx, "id", "Shift");
         if (!store::shifts::find(ctx.db(), ctx.org_id(), id))
             throw Failure(not_found("Shift not found"));
@@ -182,7 +182,7 @@ void register_reads(Api& api) {
         return Reply::json(out);
     });
 
-    api.get("/api/shifts/{id}/recommendations", [](RequestContext& ctx) {
+    api.get("/api/shifts/{id}/recommendations", Access::member, [](RequestContext& ctx) {
         auto found =
             recommend::for_shift(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift")).take();
         json out = json::array();
@@ -204,8 +204,7 @@ void register_reads(Api& api) {
 }
 
 void register_changes(Api& api) {
-    api.post("/api/shifts", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.create");
+    api.post("/api/shifts", Access::needs("shifts.create"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         check_org(body, ctx);
         shifts::NewShift input;
@@ -216,8 +215,7 @@ void register_changes(Api& api) {
         return Reply::json(shift_json::shift(created), 201);
     });
 
-    api.put("/api/shifts/{id}", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.edit");
+    api.put("/api/shifts/{id}", Access::needs("shifts.edit"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         auto change = fields_of(body);
         auto sc = scope(body.opt_text("scope"));
@@ -225,8 +223,7 @@ void register_changes(Api& api) {
         return Reply::none();
     });
 
-    api.del("/api/shifts/{id}", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.cancel");
+    api.del("/api/shifts/{id}", Access::needs("shifts.cancel"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         auto mode = body.opt_text("mode").value_or("cancel");
         if (mode != "cancel" && mode != "delete")
@@ -239,8 +236,7 @@ void register_changes(Api& api) {
         return Reply::none();
     });
 
-    api.post("/api/shifts/{id}/publish", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.edit");
+    api.post("/api/shifts/{id}/publish", Access::needs("shifts.edit"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         shifts::publish(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
                         scope(body.opt_text("scope")))
@@ -248,8 +244,7 @@ void register_changes(Api& api) {
         return Reply::none();
     });
 
-    api.post("/api/shifts/approve", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.edit");
+    api.post("/api/shifts/approve", Access::needs("shifts.edit"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         auto ids = body.opt_text_list("shift_ids");
         if (!ids) throw Failure(invalid("shift_ids is required"));
@@ -259,7 +254,7 @@ void register_changes(Api& api) {
         return Reply::none();
     });
 
-    api.post("/api/shifts/export", [](RequestContext& ctx) {
+    api.post("/api/shifts/export", Access::member, [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         auto ids = body.opt_text_list("shift_ids");
         if (!ids) throw Failure(invalid("shift_ids is required"));
@@ -270,8 +265,7 @@ void register_changes(Api& api) {
                     "attachment; filename=\"shifts-export-" + day + ".csv\"");
     });
 
-    api.post("/api/shifts/copy-week", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.create");
+    api.post("/api/shifts/copy-week", Access::needs("shifts.create"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         auto source = zones::parse_date(body.text("source_week_start"));
         auto target = zones::parse_date(body.text("target_week_start"));
@@ -286,36 +280,36 @@ void register_changes(Api& api) {
                             {"assignments_skipped", out.assignments_skipped}});
     });
 
-    api.post("/api/shifts/{id}/open-for-pickup", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.edit");
-        auto body = Body::parse(ctx.req);
-        auto s = shifts::set_open_for_pickup(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
-                                             body.boolean("open"))
-                     .take();
-        return Reply::json(shift_json::shift(s));
-    });
+    api.post(
+        "/api/shifts/{id}/open-for-pickup", Access::needs("shifts.edit"), [](RequestContext& ctx) {
+            auto body = Body::parse(ctx.req);
+            auto s = shifts::set_open_for_pickup(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
+                                                 body.boolean("open"))
+                         .take();
+            return Reply::json(shift_json::shift(s));
+        });
 
-    api.post("/api/shifts/{id}/assignments", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.reassign");
-        auto body = Body::parse(ctx.req);
-        auto staff_id = body.text("staff_id");
-        if (!looks_like_id(staff_id)) throw Failure(not_found("Staff member not found"));
-        auto missing = shifts::assign(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), staff_id,
-                                      scope(body.opt_text("scope")))
-                           .take();
-        return Reply::json({{"missing_skills", missing}});
-    });
+    api.post("/api/shifts/{id}/assignments", Access::needs("shifts.reassign"),
+             [](RequestContext& ctx) {
+                 auto body = Body::parse(ctx.req);
+                 auto staff_id = body.text("staff_id");
+                 if (!looks_like_id(staff_id)) throw Failure(not_found("Staff member not found"));
+                 auto missing = shifts::assign(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
+                                               staff_id, scope(body.opt_text("scope")))
+                                    .take();
+                 return Reply::json({{"missing_skills", missing}});
+             });
 
-    api.del("/api/shifts/{id}/assignments/{staffId}", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.reassign");
-        shifts::unassign(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
-                         id_param(ctx, "staffId", "Staff member"), scope(ctx.query("scope")))
-            .take();
-        return Reply::none();
-    });
+    api.del("/api/shifts/{id}/assignments/{staffId}", Access::needs("shifts.reassign"),
+            [](RequestContext& ctx) {
+                shifts::unassign(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
+                                 id_param(ctx, "staffId", "Staff member"),
+                                 scope(ctx.query("scope")))
+                    .take();
+                return Reply::none();
+            });
 
-    api.post("/api/shifts/{id}/no-show", [](RequestContext& ctx) {
-        require_permission(ctx, "shifts.edit");
+    api.post("/api/shifts/{id}/no-show", Access::needs("shifts.edit"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         auto staff_id = body.text("staff_id");
         shifts::mark_no_show(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), staff_id,

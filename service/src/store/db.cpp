@@ -4,6 +4,53 @@
 
 namespace rotaly::store {
 
+namespace {
+
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF), no NUL.
+bool storable_text(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c == 0) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + n >= s.size()) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            auto d = static_cast<unsigned char>(s[i + k]);
+            if (k == 1 ? (d < lo || d > hi) : (d < 0x80 || d > 0xBF)) return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+Statement& Statement::bind(int index, const Value& value) {
+    if (const auto* text = std::get_if<std::string>(&value); text && !storable_text(*text))
+        throw DbError(DbError::Kind::bad_text,
+                      "bind: parameter " + std::to_string(index) + " is not storable text");
+    impl_->bind(index, value);
+    return *this;
+}
+
 Statement& Statement::bind_values(const std::vector<Value>& values) {
     int i = 1;
     for (const auto& v : values) bind(i++, v);

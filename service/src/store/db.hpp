@@ -32,13 +32,16 @@ class DbError : public std::runtime_error {
   public:
     enum class Kind {
         constraint,   // a unique, foreign-key or check constraint refused the change
-        unavailable,  // out of space, read-only, or the server cannot be reached
+        unavailable,  // out of space, read-only, locked by another writer past the time-out,
+                      // or the server cannot be reached: a later retry may succeed
+        bad_text,     // a bound text is not UTF-8 or holds a NUL, which neither engine keeps
         other,
     };
     DbError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
     Kind kind() const { return kind_; }
     bool is_constraint() const { return kind_ == Kind::constraint; }
     bool is_unavailable() const { return kind_ == Kind::unavailable; }
+    bool is_bad_text() const { return kind_ == Kind::bad_text; }
 
   private:
     Kind kind_;
@@ -113,10 +116,9 @@ class Statement {
         (bind(i++, to_value(args)), ...);
         return *this;
     }
-    Statement& bind(int index, const Value& value) {
-        impl_->bind(index, value);
-        return *this;
-    }
+    // Text must be UTF-8 without NUL characters: PostgreSQL refuses other bytes and cuts
+    // text at a NUL, so both engines refuse them here alike (DbError::Kind::bad_text).
+    Statement& bind(int index, const Value& value);
     Statement& bind_values(const std::vector<Value>& values);
 
     // Advances to the next row; false when done.

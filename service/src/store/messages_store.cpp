@@ -37,10 +37,14 @@ std::int64_t unread_count(Connection& db, const std::string& org_id, const std::
 
 bool mark_read(Connection& db, const std::string& org_id, const std::string& user_id,
                const std::string& id, const std::string& at) {
-    auto exists =
-        db.prepare("SELECT 1 FROM notifications WHERE org_id = ?1 AND user_id = ?2 AND id = ?3");
-    exists.bind_all(org_id, user_id, id);
-    if (!exists.step()) return false;
+    {
+        // The read ends before the write: a connection that writes while still reading from
+        // a snapshot older than another connection's commit is refused as locked at once.
+        auto exists = db.prepare(
+            "SELECT 1 FROM notifications WHERE org_id = ?1 AND user_id = ?2 AND id = ?3");
+        exists.bind_all(org_id, user_id, id);
+        if (!exists.step()) return false;
+    }
     db.prepare(
           "UPDATE notifications SET read_at = ?4 WHERE org_id = ?1 AND user_id = ?2 AND id = ?3 "
           "AND read_at IS NULL")

@@ -36,8 +36,9 @@ DbError::Kind kind_of(const PGresult* res, PGconn* conn) {
     std::string_view s(state);
     if (s.starts_with("23")) return DbError::Kind::constraint;
     // 53: out of disk, memory or connections; 25006: read-only transaction; 08: connection;
-    // 57P: the server is shutting down.
-    if (s.starts_with("53") || s == "25006" || s.starts_with("08") || s.starts_with("57P"))
+    // 57P: the server is shutting down; 55P03 and 57014: a lock or statement time-out.
+    if (s.starts_with("53") || s == "25006" || s.starts_with("08") || s.starts_with("57P") ||
+        s == "55P03" || s == "57014")
         return DbError::Kind::unavailable;
     return DbError::Kind::other;
 }

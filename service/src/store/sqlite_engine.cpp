@@ -19,6 +19,8 @@ DbError::Kind kind_of(int rc) {
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
         case SQLITE_IOERR:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
             return DbError::Kind::unavailable;
         default:
             return DbError::Kind::other;

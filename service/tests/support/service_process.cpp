@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -25,8 +26,10 @@ int ServiceProcess::wait(std::chrono::milliseconds limit) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        // Already reaped: the id may belong to another process by now, so never signal it.
+        if (done < 0 && errno == ECHILD) return -1;
         std::this_thread::sleep_for(20ms);
     }
     ::kill(pid, SIGKILL);
@@ -34,8 +37,9 @@ int ServiceProcess::wait(std::chrono::milliseconds limit) {
     return -1;
 }
 
-int ServiceProcess::listening_port() const {
-    for (int i = 0; i < 1500; ++i) {
+int ServiceProcess::listening_port(std::chrono::milliseconds limit) const {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
         auto text = err();
         auto at = text.find("listening on http://127.0.0.1:");
         if (at != std::string::npos) return std::stoi(text.substr(at + 30));
@@ -44,11 +48,7 @@ int ServiceProcess::listening_port() const {
     return -1;
 }
 
-void ServiceProcess::kill(int signal) const {
-    ::kill(pid, signal);
-}
-
-ServiceProcess start_service(const std::string& dir, std::vector<std::string> args,
+ServiceProcess start_service(const std::vector<std::string>& args, const std::string& dir,
                              const char* demo_password_env) {
     static std::atomic<int> n{0};
     ServiceProcess p;
@@ -65,10 +65,11 @@ ServiceProcess start_service(const std::string& dir, std::vector<std::string> ar
             ::setenv("ROTALY_DEMO_PASSWORD", demo_password_env, 1);
         else
             ::unsetenv("ROTALY_DEMO_PASSWORD");
-        std::vector<char*> argv;
+        std::vector<std::string> owned = args;
         std::string exe = ROTALY_SERVICE_EXE;
+        std::vector<char*> argv;
         argv.push_back(exe.data());
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : owned) argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execv(exe.c_str(), argv.data());
         ::_exit(127);

@@ -1,6 +1,6 @@
 #pragma once
-// The real rotaly-service executable in a child process, for tests of the command line and
-// of several instances over one database.
+// The real rotaly-service executable (ROTALY_SERVICE_EXE) run as a child process, for the
+// command-line and fault tests: its output goes to files in a test directory.
 
 #include <sys/types.h>
 
@@ -17,17 +17,16 @@ struct ServiceProcess {
     std::string err() const { return read(err_path); }
     std::string out() const { return read(out_path); }
     static std::string read(const std::string& path);
-    // Exit status (128 + signal when killed), or -1 when it did not end in time (it is
-    // killed then).
+    // Exit status (128 + signal when killed), or -1 if it did not end in time (it is then
+    // killed).
     int wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Waits for the "listening on" line and answers the port, or -1.
-    int listening_port() const;
-    void kill(int signal) const;
+    int listening_port(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 };
 
-// Starts ROTALY_SERVICE_EXE with `args`, its output in files under `dir`.
-// ROTALY_DEMO_PASSWORD is set to `demo_password_env`, or unset when null.
-ServiceProcess start_service(const std::string& dir, std::vector<std::string> args,
+// Starts the executable with `args`, its output in files under `dir`. With
+// `demo_password_env` set, ROTALY_DEMO_PASSWORD carries it; otherwise that variable is unset.
+ServiceProcess start_service(const std::vector<std::string>& args, const std::string& dir,
                              const char* demo_password_env = nullptr);
 
 }  // namespace rotaly::testing

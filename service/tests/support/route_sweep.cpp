@@ -1,0 +1,285 @@
+#include "support/route_sweep.hpp"
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "store/messages_store.hpp"
+
+namespace rotaly::testing {
+
+namespace {
+
+// A valid request per route that has a body or needs a query. A route with a body (any
+// method but GET) must be listed: the sweep fails for one that is not, so its id members
+// get the other organisation's ids. Dates lie in 2030 so no policy cutoff applies.
+const std::map<std::string, SampleRequest>& samples() {
+    const std::string range = "?from=2030-06-01&to=2030-06-30";
+    json shift_fields = {{"start_at", "2030-06-05T14:00:00.000Z"},
+                         {"end_at", "2030-06-05T18:00:00.000Z"},
+                         {"client_id", "$client"},
+                         {"service_type_id", "$service_type"},
+                         {"location_id", "$location"},
+                         {"notes", "Sweep visit"}};
+    static const std::map<std::string, SampleRequest> table = {
+        {"GET /api/app-version", {"?version=1.0.0", std::nullopt}},
+        {"POST /api/auth/desktop-login",
+         {"", json{{"email", "$email"}, {"password", "$password"}}}},
+        {"POST /api/auth/logout", {"", json::object()}},
+        {"POST /api/auth/register-org",
+         {"", json{{"org_name", "Sweep Co"},
+                   {"full_name", "Sam Sweep"},
+                   {"email", "$new_email"},
+                   {"password", "sweep-password"}}}},
+        {"POST /api/auth/verify-email", {"", json{{"email", "$email"}, {"code", "123456"}}}},
+        {"POST /api/auth/resend-verification", {"", json{{"email", "$email"}}}},
+        {"POST /api/auth/request-password-reset", {"", json{{"email", "$email"}}}},
+        {"POST /api/auth/reset-password",
+         {"", json{{"email", "$email"}, {"code", "123456"}, {"new_password", "other-password"}}}},
+        {"PUT /api/permissions/roles",
+         {"", json{{"role", "scheduler"}, {"permission", "swaps.manage"}, {"granted", false}}}},
+        {"PUT /api/settings/features", {"", json{{"clients_enabled", false}}}},
+        {"POST /api/notifications/read-all", {"", json::object()}},
+        {"POST /api/notifications/{id}/read", {"", json::object()}},
+        {"POST /api/support",
+         {"",
+          json{{"subject", "Sweep"}, {"message", "Checking"}, {"context", {{"screen", "list"}}}}}},
+        {"PUT /api/profile", {"", json{{"full_name", "Renamed Person"}}}},
+        {"GET /api/shifts", {range, std::nullopt}},
+        {"GET /api/shifts/details", {range, std::nullopt}},
+        {"GET /api/shifts/assignments", {range, std::nullopt}},
+        {"GET /api/shifts/segments", {range, std::nullopt}},
+        {"GET /api/shifts/for-staff/{staffId}", {range, std::nullopt}},
+        {"GET /api/shifts/for-client/{clientId}", {range, std::nullopt}},
+        {"POST /api/shifts", {"", shift_fields}},
+        {"PUT /api/shifts/{id}", {"", shift_fields}},
+        {"DELETE /api/shifts/{id}", {"", json{{"mode", "cancel"}, {"reason", "Sweep"}}}},
+        {"POST /api/shifts/{id}/publish", {"", json::object()}},
+        {"POST /api/shifts/approve",
+         {"", json{{"shift_ids", {"$shift"}}, {"approval_type", "payroll"}}}},
+        {"POST /api/shifts/export", {"", json{{"shift_ids", {"$shift"}}}}},
+        {"POST /api/shifts/copy-week",
+         {"", json{{"source_week_start", "2030-06-03"}, {"target_week_start", "2030-06-10"}}}},
+        {"POST /api/shifts/{id}/open-for-pickup", {"", json{{"open", true}}}},
+        {"POST /api/shifts/{id}/assignments", {"", json{{"staff_id", "$staff"}}}},
+        {"DELETE /api/shifts/{id}/assignments/{staffId}", {"?scope=this_only", std::nullopt}},
+        {"POST /api/shifts/{id}/no-show", {"", json{{"staff_id", "$staff"}, {"note", "Sweep"}}}},
+        {"POST /api/series",
+         {"", json{{"rrule", "FREQ=WEEKLY;BYDAY=MO;COUNT=2"},
+                   {"start_time", "09:00:00"},
+                   {"end_time", "10:00:00"},
+                   {"start_date", "2030-06-03"},
+                   {"client_id", "$client"},
+                   {"service_type_id", "$service_type"},
+                   {"location_id", "$location"}}}},
+    };
+    return table;
+}
+
+std::vector<std::string> split(const std::string& pattern) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        auto j = pattern.find('/', i);
+        if (j == std::string::npos) j = pattern.size();
+        if (j > i) out.push_back(pattern.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool soak_mode() {
+    const char* v = std::getenv("ROTALY_SOAK");
+    return v && *v && std::string(v) != "0";
+}
+
+std::uint64_t test_seed(std::uint64_t fallback) {
+    const char* v = std::getenv("ROTALY_SEED");
+    if (!v || !*v) return fallback;
+    return std::strtoull(v, nullptr, 10);
+}
+
+std::vector<RouteInfo> RouteSweepTest::route_table() {
+    http::Api api(app());
+    http::register_all_routes(api);
+    return api.routes();
+}
+
+const SampleRequest* RouteSweepTest::sample_of(const RouteInfo& r) {
+    auto it = samples().find(label(r));
+    return it == samples().end() ? nullptr : &it->second;
+}
+
+RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
+    SeededOrg org;
+    org.people = seed_demo();
+    const Member& owner = org.people.owner;
+    auto first_id = [&](const std::string& path) {
+        auto r = get(path, owner);
+        EXPECT_EQ(r.status, 200) << path << ": " << r;
+        return r.data.is_array() && !r.data.empty() ? r.data[0].value("id", "") : "";
+    };
+    auto& ids = org.ids;
+    ids["staff"] = first_id("/api/staff");
+    ids["client"] = first_id("/api/clients");
+    ids["location"] = first_id("/api/locations");
+    ids["service_type"] = first_id("/api/service-types");
+    ids["skill"] = first_id("/api/skills");
+    ids["org"] = owner.org_id;
+    ids["user"] = owner.user_id;
+
+    // A shift with an assignee of its own, so every shift call has a real target.
+    auto shift = post("/api/shifts",
+                      {{"start_at", "2030-06-04T14:00:00.000Z"},
+                       {"end_at", "2030-06-04T18:00:00.000Z"},
+                       {"client_id", ids["client"]},
+                       {"service_type_id", ids["service_type"]},
+                       {"location_id", ids["location"]},
+                       {"notes", "First organisation's visit"}},
+                      owner);
+    EXPECT_EQ(shift.status, 201) << shift;
+    ids["shift"] = shift.data.value("id", "");
+    auto assigned =
+        post("/api/shifts/" + ids["shift"] + "/assignments", {{"staff_id", ids["staff"]}}, owner);
+    EXPECT_EQ(assigned.status, 200) << assigned;
+
+    // A series, and its job followed to the end so no worker writes while the sweep runs.
+    auto series = post("/api/series",
+                       {{"rrule", "FREQ=WEEKLY;BYDAY=TU;COUNT=3"},
+                        {"start_time", "09:00:00"},
+                        {"end_time", "11:00:00"},
+                        {"start_date", "2030-06-04"}},
+                       owner);
+    EXPECT_EQ(series.status, 202) << series;
+    ids["series"] = series.data.value("series_id", "");
+    ids["job"] = series.data.value("job_id", "");
+    for (int i = 0; i < 400; ++i) {
+        auto job = get("/api/jobs/" + ids["job"], owner);
+        if (job.data.is_object() && job.data.value("status", "") != "running") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+
+    auto conn = app().pool().acquire();
+    auto notes = store::notifications::for_user(*conn, owner.org_id, owner.user_id, 1);
+    EXPECT_FALSE(notes.empty()) << "the demo owner has notifications";
+    if (!notes.empty()) ids["notification"] = notes[0].id;
+    auto name = conn->prepare("SELECT name FROM organisations WHERE id = ?1");
+    name.bind_all(owner.org_id);
+    if (name.step()) org.name = name.text(0);
+    for (const auto& [kind, id] : ids) EXPECT_FALSE(id.empty()) << "no " << kind << " seeded";
+    return org;
+}
+
+std::string RouteSweepTest::param_kind(const std::string& pattern, const std::string& param) {
+    if (param != "id" && param.size() > 2 && param.compare(param.size() - 2, 2, "Id") == 0) {
+        std::string kind;
+        for (char c : param.substr(0, param.size() - 2)) {
+            if (std::isupper(static_cast<unsigned char>(c))) {
+                kind += '_';
+                kind += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            } else {
+                kind += c;
+            }
+        }
+        return kind;
+    }
+    // {id}: the collection before it names the kind ("shifts" -> "shift").
+    auto segs = split(pattern);
+    for (std::size_t i = 1; i < segs.size(); ++i) {
+        if (segs[i] != "{" + param + "}") continue;
+        std::string kind = segs[i - 1];
+        for (auto& c : kind)
+            if (c == '-') c = '_';
+        if (kind != "staff" && !kind.empty() && kind.back() == 's') kind.pop_back();
+        return kind;
+    }
+    return param;
+}
+
+std::string RouteSweepTest::fill_path(const std::string& pattern,
+                                      const std::map<std::string, std::string>& ids,
+                                      std::string* missing) {
+    std::string out;
+    for (const auto& seg : split(pattern)) {
+        out += '/';
+        if (seg.size() > 2 && seg.front() == '{' && seg.back() == '}') {
+            auto kind = param_kind(pattern, seg.substr(1, seg.size() - 2));
+            auto it = ids.find(kind);
+            if (it == ids.end()) {
+                if (missing)
+                    *missing = "no seeded record of kind \"" + kind + "\" for " + seg + " of " +
+                               pattern + ": add one in RouteSweepTest::seed_first_org";
+                out += "unknown";
+            } else {
+                out += it->second;
+            }
+        } else {
+            out += seg;
+        }
+    }
+    return out;
+}
+
+json RouteSweepTest::fill_body(const json& body, const std::map<std::string, std::string>& ids,
+                               const Member& caller) {
+    if (body.is_object() || body.is_array()) {
+        json out = body;
+        for (auto& v : out) v = fill_body(v, ids, caller);
+        return out;
+    }
+    if (!body.is_string()) return body;
+    const auto& s = body.get_ref<const std::string&>();
+    if (s.empty() || s[0] != '$') return body;
+    auto name = s.substr(1);
+    if (name == "email") return caller.email;
+    if (name == "password") return caller.password;
+    if (name == "new_email") return "sweep" + std::to_string(++email_counter_) + "@new.test";
+    auto it = ids.find(name);
+    EXPECT_NE(it, ids.end()) << "no seeded record of kind " << name;
+    return it == ids.end() ? body : json(it->second);
+}
+
+Response RouteSweepTest::send(const RouteInfo& r, const std::string& path, const std::string& query,
+                              const std::optional<json>& body, const std::string& token) {
+    return call(r.method, path + query, body, token);
+}
+
+store::OrgDigest RouteSweepTest::digest(const std::string& org_id) {
+    auto conn = app().pool().acquire();
+    return store::org_digest(*conn, org_id);
+}
+
+std::vector<std::string> RouteSweepTest::ids_of(const std::string& org_id) {
+    std::vector<std::string> out;
+    auto conn = app().pool().acquire();
+    for (const auto& [table, _] : store::org_digest(*conn, org_id)) {
+        auto has_id = conn->prepare(store::Sql{
+            "SELECT 1 FROM pragma_table_info(?1) WHERE name = 'id'",
+            "SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() AND "
+            "table_name = ?1 AND column_name = 'id'"});
+        has_id.bind_all(table);
+        if (!has_id.step()) continue;
+        // The table name comes from the schema catalogue, not from input.
+        auto st = conn->prepare("SELECT id FROM \"" + table + "\" WHERE " +
+                                (table == "organisations" ? "id" : "org_id") + " = ?1");
+        st.bind_all(org_id);
+        while (st.step()) out.push_back(st.text(0));
+    }
+    return out;
+}
+
+std::string RouteSweepTest::changed_tables(const store::OrgDigest& before,
+                                           const store::OrgDigest& after) {
+    std::string out;
+    for (const auto& [table, d] : after) {
+        auto it = before.find(table);
+        if (it == before.end() || it->second != d)
+            out += table + " (" + (it == before.end() ? "new" : it->second) + " -> " + d + ") ";
+    }
+    return out;
+}
+
+}  // namespace rotaly::testing
