@@ -3,6 +3,7 @@ import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { SessionBootstrap } from "../stores/SessionBootstrap";
 import { AppFrame } from "./AppFrame";
 import { RequirePermission, RequireRole, RequireSession } from "./guards";
+import { ServiceNotice } from "./ServiceNotice";
 import { OperatorShortcut } from "./OperatorShortcut";
 import * as Screens from "./screens";
 import { CenteredSpinner } from "./Spinner";
@@ -16,6 +17,7 @@ export function AppRoutes() {
     <>
       <OperatorShortcut />
       <SessionBootstrap />
+      <ServiceNotice />
       <Suspense fallback={<CenteredSpinner />}>
         <Routes>
           <Route path="/login" element={<Screens.LoginPage />} />
