@@ -5,16 +5,15 @@ import { ServiceNotice } from "./ServiceNotice";
 
 describe("ServiceNotice", () => {
   it("says which address cannot be reached while retrying, and goes when the service answers", () => {
-    render(<ServiceNotice />);
-    const status = screen.getByRole("status");
-    expect(status).toBeEmptyDOMElement();
+    const { container } = render(<ServiceNotice />);
+    expect(container).toBeEmptyDOMElement();
 
     act(() => reportUnreachable(() => new Promise(() => {})));
-    expect(status).toHaveTextContent(
+    expect(screen.getByRole("status")).toHaveTextContent(
       `Can't reach the scheduling service at ${window.location.origin}. Retrying…`,
     );
 
     act(() => reportAnswer());
-    expect(status).toBeEmptyDOMElement();
+    expect(container).toBeEmptyDOMElement();
   });
 });

@@ -118,4 +118,14 @@ describe("SupportMenu", () => {
     await user.click(document.body);
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });
+
+  it("closes on Escape and gives the focus back to its button", async () => {
+    const user = userEvent.setup();
+    renderAs("owner");
+    await user.click(supportButton()!);
+    await user.click(screen.getByLabelText("Subject"));
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    expect(supportButton()).toHaveFocus();
+  });
 });
