@@ -17,9 +17,17 @@ export function unreachableText(address: string): string {
   return `Can't reach the scheduling service at ${address}. Retrying…`;
 }
 
-/** A fetch that rejected before any answer: the network, not the service, failed. */
+/** What a request that got no answer fails with: a sentence for the screen, the fetch error as its cause. */
+export class ServiceUnreachableError extends Error {
+  constructor(cause: unknown) {
+    super("Can't reach the scheduling service.", { cause });
+    this.name = "ServiceUnreachableError";
+  }
+}
+
+/** A fetch that rejected before any answer (the network, not the service, failed), raw or as the transport reports it. */
 export function isNetworkFailure(error: unknown): boolean {
-  return error instanceof TypeError;
+  return error instanceof TypeError || error instanceof ServiceUnreachableError;
 }
 
 export interface ReachabilityState {

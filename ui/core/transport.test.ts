@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeFetch, installFakeHost, jsonResponse } from "../test/fakeHost";
 import { ANSWER_CACHE_SIZE } from "./answerCache";
-import { reachabilityStore } from "./reachability";
+import { reachabilityStore, ServiceUnreachableError } from "./reachability";
 import {
   adminServiceRequest,
   apiBaseAddress,
@@ -131,12 +131,24 @@ describe("serviceRequest in a browser", () => {
     await expect(serviceRequest("GET", "/api/x")).rejects.toBeInstanceOf(SyntaxError);
   });
 
-  it("passes a network failure through unchanged", async () => {
-    const failure = new TypeError("Failed to fetch");
+  it("turns a network failure into a sentence for the screen, keeping the fetch error as its cause", async () => {
+    const failure = new TypeError("Load failed");
     fakeFetch(() => {
       throw failure;
     });
-    await expect(serviceRequest("GET", "/api/x")).rejects.toBe(failure);
+    const error: unknown = await serviceRequest("GET", "/api/x").catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(ServiceUnreachableError);
+    expect((error as Error).message).toBe("Can't reach the scheduling service.");
+    expect((error as Error).cause).toBe(failure);
+  });
+
+  it("passes an aborted request through unchanged, without the notice", async () => {
+    const aborted = new DOMException("The operation was aborted.", "AbortError");
+    fakeFetch(() => {
+      throw aborted;
+    });
+    await expect(serviceRequest("GET", "/api/x")).rejects.toBe(aborted);
+    expect(reachabilityStore.getState().unreachable).toBe(false);
   });
 });
 
@@ -151,7 +163,7 @@ describe("the notice when the service cannot be reached", () => {
       },
       jsonResponse(500, {}),
     );
-    await expect(call()).rejects.toBeInstanceOf(TypeError);
+    await expect(call()).rejects.toBeInstanceOf(ServiceUnreachableError);
     expect(reachabilityStore.getState().unreachable).toBe(true);
     // Even an error answer proves the service is there.
     await expect(call()).rejects.toThrow("Request failed (500)");
@@ -175,7 +187,7 @@ describe("the notice when the service cannot be reached", () => {
         },
         jsonResponse(200, { version: "1.1.7" }),
       );
-      await expect(serviceRequest("GET", "/api/shifts")).rejects.toBeInstanceOf(TypeError);
+      await expect(serviceRequest("GET", "/api/shifts")).rejects.toBeInstanceOf(ServiceUnreachableError);
       await vi.advanceTimersByTimeAsync(1_000);
       expect(requestOf(fetchMock, 1).url).toBe("/api/app-version");
       expect(requestOf(fetchMock, 1).init.credentials).toBe("omit");

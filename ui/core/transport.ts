@@ -1,6 +1,6 @@
 import { AnswerCache } from "./answerCache";
 import { hostApiBase, isDesktopHost } from "./hostBridge";
-import { isNetworkFailure, reportAnswer, reportUnreachable } from "./reachability";
+import { isNetworkFailure, reportAnswer, reportUnreachable, ServiceUnreachableError } from "./reachability";
 import { adminSessionStore } from "./stores/adminSessionStore";
 import { sessionStore } from "./stores/sessionStore";
 
@@ -36,16 +36,18 @@ function probeService(): Promise<unknown> {
 
 /**
  * Sends the request; a network failure (no answer at all) is reported so the
- * notice shows and probing starts, then reaches the caller unchanged. Any
- * answer clears the notice.
+ * notice shows and probing starts, and reaches the caller as a
+ * {@link ServiceUnreachableError} whose message a form can show. Any answer
+ * clears the notice.
  */
 async function send(address: string, init: RequestInit): Promise<Response> {
   let response: Response;
   try {
     response = await fetch(address, init);
   } catch (error) {
-    if (isNetworkFailure(error)) reportUnreachable(probeService);
-    throw error;
+    if (!isNetworkFailure(error)) throw error;
+    reportUnreachable(probeService);
+    throw new ServiceUnreachableError(error);
   }
   reportAnswer();
   return response;
