@@ -35,12 +35,16 @@ describe("desktop host without its service", () => {
     await host.screenshot(path.join(dir, "host-notice.png"));
 
     service = await startService({ port });
-    await host.evalAsync<boolean>(
-      `const done = arguments[arguments.length - 1];
-       const gone = () => !document.body.innerText.includes("Can't reach the scheduling service");
-       const wait = () => (gone() ? done(true) : setTimeout(wait, 200));
-       wait();`,
-    );
+    // Probes come 1, 2, 4, 8… seconds apart: one of the next finds the service.
+    const deadline = Date.now() + 60_000;
+    while (
+      await host.evaluate<boolean>(
+        `document.body.innerText.includes("Can't reach the scheduling service at")`,
+      )
+    ) {
+      if (Date.now() > deadline) throw new Error("the notice stayed after the service started");
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    }
     expect(new URL(await host.currentUrl()).pathname).toBe("/login");
-  }, 90_000);
+  }, 120_000);
 });
