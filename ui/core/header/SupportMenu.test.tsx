@@ -87,7 +87,7 @@ describe("SupportMenu", () => {
     expect(screen.getByLabelText("Subject")).toHaveValue("");
   });
 
-  it("shows the service's text, or its own sentence, when sending fails", async () => {
+  it("shows the service's text, or that the service cannot be reached, when sending fails", async () => {
     service.on("POST /api/support", { status: 502, body: { error: "Mail relay unavailable" } });
     const user = userEvent.setup();
     renderAs("owner");
@@ -104,7 +104,7 @@ describe("SupportMenu", () => {
     );
     await user.click(screen.getByRole("button", { name: "Send message" }));
     await waitFor(() =>
-      expect(screen.getByRole("alert")).toHaveTextContent("Couldn't send. Please try again."),
+      expect(screen.getByRole("alert")).toHaveTextContent("Can't reach the scheduling service."),
     );
   });
 
