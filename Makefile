@@ -14,7 +14,7 @@ setup:
 	@scripts/bootstrap.sh
 
 build: setup
-	cmake --preset default >/dev/null
+	cmake --preset default -DROTALY_BUILD_TESTS=ON >/dev/null
 	cmake --build --preset default
 
 bench: build

@@ -6,11 +6,20 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 port="${ROTALY_PORT:-8787}"
+started="$(date +%s.%N)"
+
+have_display=0
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && have_display=1
 
 "$root/scripts/bootstrap.sh"
-# The desktop window is built to talk to the service on this port.
-cmake --preset default -DROTALY_API_BASE_ADDRESS="http://127.0.0.1:$port" >/dev/null
-cmake --build --preset default
+# Only what runs is built: the service and the UI, and the desktop window when there is a
+# display to show it. The test binaries are left to `make check`. The window is built to
+# talk to the service on this port.
+cmake --preset default -DROTALY_API_BASE_ADDRESS="http://127.0.0.1:$port" -DROTALY_BUILD_TESTS=OFF >/dev/null
+targets=(rotaly-service)
+if [ "$have_display" = 1 ]; then targets+=(rotaly-scheduling); else targets+=(rotaly_ui); fi
+cmake --build --preset default --target "${targets[@]}"
+awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "Set-up took %.1f s (packages and build).\n", to - from }'
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/rotaly"
 mkdir -p "$data"
@@ -40,7 +49,7 @@ Demo sign-ins (password for all: demo-password):
   office     office@demo.rotaly.test
 MSG
 
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$host" ]; then
+if [ "$have_display" = 1 ] && [ -x "$host" ]; then
   echo "Opening the desktop window…"
   "$host" || true
 else

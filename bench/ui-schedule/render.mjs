@@ -70,14 +70,16 @@ try {
     const get = (name) => metrics.find((m) => m.name === name)?.value ?? 0;
     return (get("ScriptDuration") + get("RecalcStyleDuration") + get("LayoutDuration")) * 1000;
   };
-  for (let i = 0; i < 7; i++) {
+  const warmUps = 2;
+  const runs = Number(process.env.BENCH_RUNS ?? 10);
+  for (let i = 0; i < warmUps + runs; i++) {
     await page.goto(url);
     await page.waitForFunction(() => typeof window.deliver === "function");
     const before = await busy();
     await page.evaluate(() => window.deliver());
     await page.waitForFunction(() => window.drawnMs !== undefined);
     const spent = (await busy()) - before;
-    if (i > 1) {
+    if (i >= warmUps) {
       // The first loads warm caches.
       drawn.push(await page.evaluate(() => window.drawnMs));
       committed.push(await page.evaluate(() => window.committedMs));
@@ -92,7 +94,8 @@ try {
   const cards = await page.locator("[data-shift-id]").count();
   const rows = await page.locator("[data-row]").count();
   console.log(
-    `${rows} rows, ${cards} cards: data → drawn board median ${quantile(drawn, 0.5).toFixed(1)} ms ` +
+    `${rows} rows, ${cards} cards: data → drawn board p50 ${quantile(drawn, 0.5).toFixed(1)} ms, ` +
+      `p90 ${quantile(drawn, 0.9).toFixed(1)} ms (goal ≤ 200) ` +
       `(min ${drawn[0].toFixed(1)}, max ${drawn.at(-1).toFixed(1)}, ${drawn.length} loads; ` +
       `of which rendering and committing the DOM median ${quantile(committed, 0.5).toFixed(1)} ms; ` +
       `main-thread script, style and layout median ${quantile(work, 0.5).toFixed(1)} ms)`,

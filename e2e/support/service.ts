@@ -16,7 +16,8 @@ export interface RunningService {
   mailLog: string;
   /** Every mail written so far, as the raw text of the mail log. */
   readMail(): string;
-  stop(): Promise<void>;
+  /** Stops the process; `keepData` leaves the database for a restart on the same port. */
+  stop(options?: { keepData?: boolean }): Promise<void>;
 }
 
 export async function freePort(): Promise<number> {
@@ -31,12 +32,18 @@ export async function freePort(): Promise<number> {
   });
 }
 
-export async function startService(options: { demo?: boolean } = {}): Promise<RunningService> {
+/**
+ * `port` and `dataDir` restart a stopped service where it was: same address, same
+ * database and signing secret, so browser sessions carry over.
+ */
+export async function startService(
+  options: { demo?: boolean; port?: number; dataDir?: string } = {},
+): Promise<RunningService> {
   const binary = path.join(buildDir, "service/rotaly-service");
   if (!existsSync(binary)) throw new Error(`service not built: ${binary}`);
-  const dataDir = mkdtempSync(path.join(tmpdir(), "rotaly-e2e-"));
+  const dataDir = options.dataDir ?? mkdtempSync(path.join(tmpdir(), "rotaly-e2e-"));
   const mailLog = path.join(dataDir, "mail.log");
-  const port = await freePort();
+  const port = options.port ?? (await freePort());
   const args = ["--db", path.join(dataDir, "rotaly.db"), "--port", String(port), "--mail-log", mailLog];
   args.push("--ui", path.join(repoRoot, "ui/dist"));
   if (options.demo ?? true) args.push("--demo");
@@ -49,13 +56,13 @@ export async function startService(options: { demo?: boolean } = {}): Promise<Ru
     dataDir,
     mailLog,
     readMail: () => (existsSync(mailLog) ? readFileSync(mailLog, "utf8") : ""),
-    stop: async () => {
+    stop: async ({ keepData = false } = {}) => {
       if (child.exitCode === null) {
         const exited = new Promise((resolve) => child.once("exit", resolve));
         child.kill("SIGTERM");
         await exited;
       }
-      rmSync(dataDir, { recursive: true, force: true });
+      if (!keepData) rmSync(dataDir, { recursive: true, force: true });
     },
   };
 }

@@ -1,8 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeFetch, installFakeHost, jsonResponse } from "../test/fakeHost";
+import { ANSWER_CACHE_SIZE } from "./answerCache";
+import { reachabilityStore, ServiceUnreachableError } from "./reachability";
 import {
   adminServiceRequest,
   apiBaseAddress,
+  clearCachedAnswers,
   isDesktopHost,
   optionalQuery,
   rangeQuery,
@@ -26,6 +29,7 @@ function signIn(token: string | null) {
 
 afterEach(() => {
   vi.unstubAllGlobals();
+  clearCachedAnswers();
   sessionStore.getState().logout();
   adminSessionStore.getState().logout();
 });
@@ -127,12 +131,162 @@ describe("serviceRequest in a browser", () => {
     await expect(serviceRequest("GET", "/api/x")).rejects.toBeInstanceOf(SyntaxError);
   });
 
-  it("passes a network failure through unchanged", async () => {
-    const failure = new TypeError("Failed to fetch");
+  it("turns a network failure into a sentence for the screen, keeping the fetch error as its cause", async () => {
+    const failure = new TypeError("Load failed");
     fakeFetch(() => {
       throw failure;
     });
-    await expect(serviceRequest("GET", "/api/x")).rejects.toBe(failure);
+    const error: unknown = await serviceRequest("GET", "/api/x").catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(ServiceUnreachableError);
+    expect((error as Error).message).toBe("Can't reach the scheduling service.");
+    expect((error as Error).cause).toBe(failure);
+  });
+
+  it("passes an aborted request through unchanged, without the notice", async () => {
+    const aborted = new DOMException("The operation was aborted.", "AbortError");
+    fakeFetch(() => {
+      throw aborted;
+    });
+    await expect(serviceRequest("GET", "/api/x")).rejects.toBe(aborted);
+    expect(reachabilityStore.getState().unreachable).toBe(false);
+  });
+});
+
+describe("the notice when the service cannot be reached", () => {
+  it.each([
+    ["a member request", () => serviceRequest("GET", "/api/shifts")],
+    ["an operator request", () => adminServiceRequest("GET", "/api/admin/orgs", "a")],
+  ])("shows after a network failure of %s and hides at the next answer", async (_label, call) => {
+    fakeFetch(
+      () => {
+        throw new TypeError("Failed to fetch");
+      },
+      jsonResponse(500, {}),
+    );
+    await expect(call()).rejects.toBeInstanceOf(ServiceUnreachableError);
+    expect(reachabilityStore.getState().unreachable).toBe(true);
+    // Even an error answer proves the service is there.
+    await expect(call()).rejects.toThrow("Request failed (500)");
+    expect(reachabilityStore.getState().unreachable).toBe(false);
+  });
+
+  it("is not shown for error answers", async () => {
+    signIn("t");
+    fakeFetch(jsonResponse(503, { error: "Busy" }), jsonResponse(401, {}));
+    await expect(serviceRequest("GET", "/api/x")).rejects.toThrow("Busy");
+    await expect(serviceRequest("GET", "/api/x")).rejects.toThrow(/session has expired/);
+    expect(reachabilityStore.getState().unreachable).toBe(false);
+  });
+
+  it("probes the open app-version address from the page's origin", async () => {
+    vi.useFakeTimers();
+    try {
+      const fetchMock = fakeFetch(
+        () => {
+          throw new TypeError("Failed to fetch");
+        },
+        jsonResponse(200, { version: "1.1.7" }),
+      );
+      await expect(serviceRequest("GET", "/api/shifts")).rejects.toBeInstanceOf(ServiceUnreachableError);
+      await vi.advanceTimersByTimeAsync(1_000);
+      expect(requestOf(fetchMock, 1).url).toBe("/api/app-version");
+      expect(requestOf(fetchMock, 1).init.credentials).toBe("omit");
+      expect(reachabilityStore.getState().unreachable).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe("conditional reloads", () => {
+  const tagged = (body: unknown, etag: string) =>
+    new Response(JSON.stringify(body), {
+      status: 200,
+      headers: { "Content-Type": "application/json", ETag: etag },
+    });
+  const notModified = () => new Response(null, { status: 304, headers: { ETag: '"v1"' } });
+  const revalidate = { revalidate: true };
+
+  it("asks with the last ETag of the same address and reuses that answer on 304", async () => {
+    signIn("t");
+    const fetchMock = fakeFetch(tagged([{ id: "s1" }], '"v1"'), notModified());
+    const first = await serviceRequest("GET", "/api/shifts?from=a&to=b");
+    const second = await serviceRequest("GET", "/api/shifts?from=a&to=b", undefined, false, revalidate);
+    expect(second).toBe(first);
+    expect(requestOf(fetchMock, 0).headers["If-None-Match"]).toBeUndefined();
+    expect(requestOf(fetchMock, 1).headers).toEqual({
+      "Content-Type": "application/json",
+      Authorization: "Bearer t",
+      "If-None-Match": '"v1"',
+    });
+  });
+
+  it("takes a changed answer and its new ETag", async () => {
+    const fetchMock = fakeFetch(tagged(["old"], '"v1"'), tagged(["new"], '"v2"'), notModified());
+    await serviceRequest("GET", "/api/staff");
+    await expect(serviceRequest("GET", "/api/staff", undefined, false, revalidate)).resolves.toEqual(["new"]);
+    await expect(serviceRequest("GET", "/api/staff", undefined, false, revalidate)).resolves.toEqual(["new"]);
+    expect(requestOf(fetchMock, 2).headers["If-None-Match"]).toBe('"v2"');
+  });
+
+  it.each([
+    [
+      "a service that sends no ETag",
+      [jsonResponse(200, ["a"]), jsonResponse(200, ["b"])],
+      true,
+      "/api/shifts",
+    ],
+    ["a reload that is not timed", [tagged(["a"], '"v1"'), jsonResponse(200, ["b"])], false, "/api/shifts"],
+    ["another address", [tagged(["a"], '"v1"'), jsonResponse(200, ["b"])], true, "/api/clients"],
+  ])("sends no If-None-Match to %s", async (_label, responses, timed, secondPath) => {
+    const fetchMock = fakeFetch(...responses);
+    await serviceRequest("GET", "/api/shifts");
+    await expect(serviceRequest("GET", secondPath, undefined, false, { revalidate: timed })).resolves.toEqual(
+      ["b"],
+    );
+    expect(requestOf(fetchMock, 1).headers["If-None-Match"]).toBeUndefined();
+  });
+
+  it("forgets every answer when the user signs out", async () => {
+    signIn("t");
+    const fetchMock = fakeFetch(
+      tagged(["mine"], '"v1"'),
+      new Response(null, { status: 204 }),
+      jsonResponse(200, []),
+    );
+    await serviceRequest("GET", "/api/staff");
+    sessionStore.getState().logout();
+    signIn("t2");
+    await serviceRequest("GET", "/api/staff", undefined, false, revalidate);
+    expect(requestOf(fetchMock, 1).headers["If-None-Match"]).toBeUndefined();
+  });
+
+  it("keeps only the most recently used addresses", async () => {
+    const paths = Array.from({ length: ANSWER_CACHE_SIZE + 1 }, (_, i) => `/api/shifts?page=${i}`);
+    const fetchMock = fakeFetch(
+      ...paths.map((_, i) => tagged([i], `"e${i}"`)),
+      jsonResponse(200, []),
+      notModified(),
+    );
+    for (const path of paths) await serviceRequest("GET", path);
+    await serviceRequest("GET", paths[0], undefined, false, revalidate);
+    await serviceRequest("GET", paths[1], undefined, false, revalidate);
+    expect(requestOf(fetchMock, paths.length).headers["If-None-Match"]).toBeUndefined();
+    expect(requestOf(fetchMock, paths.length + 1).headers["If-None-Match"]).toBe('"e1"');
+  });
+
+  it("asks again without the header when a service refuses it, without showing the notice", async () => {
+    const fetchMock = fakeFetch(
+      tagged(["a"], '"v1"'),
+      () => {
+        throw new TypeError("header not allowed");
+      },
+      jsonResponse(200, ["b"]),
+    );
+    await serviceRequest("GET", "/api/shifts");
+    await expect(serviceRequest("GET", "/api/shifts", undefined, false, revalidate)).resolves.toEqual(["b"]);
+    expect(requestOf(fetchMock, 2).headers["If-None-Match"]).toBeUndefined();
+    expect(reachabilityStore.getState().unreachable).toBe(false);
   });
 });
 

@@ -1,4 +1,6 @@
+import { AnswerCache } from "./answerCache";
 import { hostApiBase, isDesktopHost } from "./hostBridge";
+import { isNetworkFailure, reportAnswer, reportUnreachable, ServiceUnreachableError } from "./reachability";
 import { adminSessionStore } from "./stores/adminSessionStore";
 import { sessionStore } from "./stores/sessionStore";
 
@@ -21,6 +23,57 @@ function withoutTrailingSlash(address: string): string {
 export const apiBaseAddress: string = isDesktopHost
   ? withoutTrailingSlash(hostApiBase() ?? import.meta.env.VITE_API_BASE_ADDRESS ?? "")
   : "";
+
+/** The address requests go to, as a person would recognise it (the page's origin in a browser). */
+export function serviceAddress(): string {
+  return apiBaseAddress !== "" ? apiBaseAddress : window.location.origin;
+}
+
+/** Any answer at all, even an error status, means the service is back. */
+function probeService(): Promise<unknown> {
+  return fetch(apiBaseAddress + "/api/app-version", { cache: "no-store", credentials: "omit" });
+}
+
+/**
+ * Sends the request; a network failure (no answer at all) is reported so the
+ * notice shows and probing starts, and reaches the caller as a
+ * {@link ServiceUnreachableError} whose message a form can show. Any answer
+ * clears the notice.
+ */
+async function send(address: string, init: RequestInit): Promise<Response> {
+  let response: Response;
+  try {
+    response = await fetch(address, init);
+  } catch (error) {
+    if (!isNetworkFailure(error)) throw error;
+    reportUnreachable(probeService);
+    throw new ServiceUnreachableError(error);
+  }
+  reportAnswer();
+  return response;
+}
+
+const answers = new AnswerCache();
+
+// Cached answers belong to the signed-in user: signing out (or in as someone else) drops them.
+sessionStore.subscribe((state, previous) => {
+  if (state.userId !== previous.userId || (state.status === "anon" && previous.status !== "anon"))
+    answers.clear();
+});
+
+/** Test hook: forget every cached answer. */
+export function clearCachedAnswers(): void {
+  answers.clear();
+}
+
+export interface RequestOptions {
+  /**
+   * A timed reload of a GET: send the ETag of the last answer of the same address as
+   * If-None-Match, and reuse that answer on 304. Without an ETag on file (or from a
+   * service that sends none) the request is an ordinary one.
+   */
+  revalidate?: boolean;
+}
 
 /** "?from=…&to=…", the query of every date-range endpoint. */
 export function rangeQuery(from: string, to: string): string {
@@ -67,32 +120,57 @@ function jsonBody(body: unknown): string | undefined {
  * Calls the service with the member's session. Resolves with the parsed JSON
  * (or the text of a non-JSON answer, or undefined for 204); rejects with an
  * Error whose message can be shown to the user. A 401 ends the session unless
- * `ignoreUnauthorized` says the call expects it (sign-in and friends).
+ * `ignoreUnauthorized` says the call expects it (sign-in and friends). A GET
+ * answer that carries an ETag is kept for {@link RequestOptions.revalidate}.
  */
 export async function serviceRequest<T = unknown>(
   method: HttpMethod | (string & {}),
   path: string,
   body?: unknown,
   ignoreUnauthorized = false,
+  options: RequestOptions = {},
 ): Promise<T> {
+  const address = apiBaseAddress + path;
   const token = sessionStore.getState().token ?? "";
   const headers: Record<string, string> = { "Content-Type": "application/json" };
   if (token !== "") headers.Authorization = `Bearer ${token}`;
-  const response = await fetch(apiBaseAddress + path, {
+  const init: RequestInit = {
     method,
     headers,
     credentials: isDesktopHost ? "omit" : "include",
     body: jsonBody(body),
-  });
+  };
+  const isGet = method.toUpperCase() === "GET";
+  const cached = isGet && options.revalidate === true ? answers.get(address) : undefined;
+  let response: Response;
+  if (cached !== undefined) {
+    try {
+      response = await fetch(address, { ...init, headers: { ...headers, "If-None-Match": cached.etag } });
+      reportAnswer();
+    } catch {
+      // A cross-origin service that does not allow the header refuses the whole request
+      // the way a network failure looks; ask once more the ordinary way before giving up.
+      answers.delete(address);
+      response = await send(address, init);
+    }
+  } else {
+    response = await send(address, init);
+  }
   if (response.status === 401 && !ignoreUnauthorized) {
     sessionStore.getState().logout();
     throw new Error(SESSION_EXPIRED_MESSAGE);
   }
+  if (response.status === 304 && cached !== undefined) return cached.value as T;
   if (!response.ok) throw new Error(await failureMessage(response));
   if (response.status === 204) return undefined as T;
   const contentType = response.headers.get("Content-Type") ?? "";
-  if (contentType.includes("application/json")) return (await response.json()) as T;
-  return (await response.text()) as T;
+  const value: unknown = contentType.includes("application/json")
+    ? await response.json()
+    : await response.text();
+  const etag = isGet ? response.headers.get("ETag") : null;
+  if (etag !== null && etag !== "") answers.set(address, { etag, value });
+  else if (isGet) answers.delete(address);
+  return value as T;
 }
 
 /**
@@ -107,7 +185,7 @@ export async function adminServiceRequest<T = unknown>(
   body?: unknown,
   ignoreUnauthorized = false,
 ): Promise<T> {
-  const response = await fetch(apiBaseAddress + path, {
+  const response = await send(apiBaseAddress + path, {
     method,
     headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
     body: jsonBody(body),

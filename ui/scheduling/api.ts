@@ -1,6 +1,6 @@
 // One thin wrapper per shift endpoint. No wrapper retries; a refusal reaches the caller as the
 // transport's error, whose message is the service's text.
-import { rangeQuery, serviceRequest } from "../core/transport";
+import { rangeQuery, serviceRequest, type RequestOptions } from "../core/transport";
 import type {
   ApprovalType,
   AssignResult,
@@ -25,8 +25,13 @@ import type {
 // Ids are opaque, but an id is never allowed to add path segments or a query of its own.
 const seg = encodeURIComponent;
 
-async function request<T>(method: string, path: string, body?: unknown): Promise<T> {
-  return (await serviceRequest(method, path, body)) as T;
+async function request<T>(
+  method: string,
+  path: string,
+  body?: unknown,
+  options?: RequestOptions,
+): Promise<T> {
+  return (await serviceRequest(method, path, body, false, options)) as T;
 }
 
 /** Keeps only the members that were given, so "left out" and "null" stay distinct on the wire. */
@@ -38,12 +43,13 @@ function definedMembers<T extends object>(input: T): Partial<T> {
   return out;
 }
 
-export function listShifts(from: string, to: string): Promise<Shift[]> {
-  return request("GET", "/api/shifts" + rangeQuery(from, to));
+/** `options.revalidate` on timed reloads: an unchanged range is answered 304 and reused. */
+export function listShifts(from: string, to: string, options?: RequestOptions): Promise<Shift[]> {
+  return request("GET", "/api/shifts" + rangeQuery(from, to), undefined, options);
 }
 
-export function listShiftDetails(from: string, to: string): Promise<ShiftDetail[]> {
-  return request("GET", "/api/shifts/details" + rangeQuery(from, to));
+export function listShiftDetails(from: string, to: string, options?: RequestOptions): Promise<ShiftDetail[]> {
+  return request("GET", "/api/shifts/details" + rangeQuery(from, to), undefined, options);
 }
 
 export function getShift(id: string): Promise<Shift> {
@@ -139,8 +145,12 @@ export function listShiftAssignments(id: string): Promise<ShiftAssignment[]> {
   return request("GET", `/api/shifts/${seg(id)}/assignments`);
 }
 
-export function listAssignmentsInRange(from: string, to: string): Promise<RangeAssignment[]> {
-  return request("GET", "/api/shifts/assignments" + rangeQuery(from, to));
+export function listAssignmentsInRange(
+  from: string,
+  to: string,
+  options?: RequestOptions,
+): Promise<RangeAssignment[]> {
+  return request("GET", "/api/shifts/assignments" + rangeQuery(from, to), undefined, options);
 }
 
 /** In time order, as the service keeps them. */
@@ -148,8 +158,8 @@ export function listShiftSegments(id: string): Promise<Segment[]> {
   return request("GET", `/api/shifts/${seg(id)}/segments`);
 }
 
-export function listSegmentsInRange(from: string, to: string): Promise<Segment[]> {
-  return request("GET", "/api/shifts/segments" + rangeQuery(from, to));
+export function listSegmentsInRange(from: string, to: string, options?: RequestOptions): Promise<Segment[]> {
+  return request("GET", "/api/shifts/segments" + rangeQuery(from, to), undefined, options);
 }
 
 export function listShiftsForStaff(staffId: string, from: string, to: string): Promise<Shift[]> {

@@ -6,3 +6,9 @@ afterEach(() => {
   cleanup();
   localStorage.clear();
 });
+
+// A test that takes the network away leaves the service "unreachable"; the next starts afresh.
+afterEach(async () => {
+  const { reportAnswer } = await import("../core/reachability");
+  reportAnswer();
+});

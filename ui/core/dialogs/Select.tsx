@@ -212,6 +212,11 @@ export function Select({
   };
 
   const heights = size === "sm" ? "h-8 px-2.5 text-sm" : "h-10 px-3 text-sm";
+  // A name given apart from a visible label still says what is shown, so a person who
+  // speaks the visible text to voice control reaches the field.
+  const shownText = selected ? selected.label : (placeholder ?? emptyLabel ?? "");
+  const name =
+    ariaLabel === undefined ? undefined : shownText === "" ? ariaLabel : `${ariaLabel}: ${shownText}`;
 
   return (
     <>
@@ -223,7 +228,7 @@ export function Select({
         aria-haspopup="listbox"
         aria-expanded={open}
         aria-controls={open ? listboxId : undefined}
-        aria-label={ariaLabel}
+        aria-label={name}
         aria-describedby={ariaDescribedBy}
         aria-required={ariaRequired ?? (required || undefined)}
         onClick={() => (open ? close(false) : openList())}
@@ -236,7 +241,7 @@ export function Select({
             <span className="min-w-0 flex-1 truncate">{selected.label}</span>
           </>
         ) : (
-          <span className="min-w-0 flex-1 truncate text-gray-400 dark:text-gray-500">
+          <span className="min-w-0 flex-1 truncate text-gray-500 dark:text-gray-400">
             {placeholder ?? emptyLabel}
           </span>
         )}
@@ -276,7 +281,7 @@ export function Select({
                       setHighlight(0);
                     }}
                     onKeyDown={onKeyDown}
-                    className="h-8 w-full rounded-md border border-gray-300 bg-white pr-2 pl-8 text-sm text-gray-900 placeholder:text-gray-400 focus:border-blue-500 focus:outline-none dark:border-gray-600 dark:bg-gray-900 dark:text-gray-100"
+                    className="h-8 w-full rounded-md border border-gray-300 bg-white pr-2 pl-8 text-sm text-gray-900 placeholder:text-gray-500 focus:border-blue-500 focus:outline-none dark:border-gray-600 dark:bg-gray-900 dark:text-gray-100"
                   />
                 </div>
               </div>
@@ -310,7 +315,7 @@ export function Select({
                       <RowMark option={row} />
                       <div className="min-w-0 flex-1">
                         <div
-                          className={`truncate ${row.isPlaceholder ? "text-gray-400 dark:text-gray-500" : "text-gray-900 dark:text-gray-100"}`}
+                          className={`truncate ${row.isPlaceholder ? "text-gray-500 dark:text-gray-400" : "text-gray-900 dark:text-gray-100"}`}
                         >
                           {row.label}
                         </div>
@@ -320,7 +325,9 @@ export function Select({
                           </div>
                         )}
                       </div>
-                      {row.hint && <span className="shrink-0 text-xs text-gray-400">{row.hint}</span>}
+                      {row.hint && (
+                        <span className="shrink-0 text-xs text-gray-500 dark:text-gray-400">{row.hint}</span>
+                      )}
                       {isSelected && (
                         <Check
                           aria-hidden="true"

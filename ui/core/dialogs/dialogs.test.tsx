@@ -132,7 +132,7 @@ describe("Modal", () => {
         <PickerHarness options={options(10)} />
       </Modal>,
     );
-    const button = screen.getByRole("button", { name: "Staff member" });
+    const button = screen.getByRole("button", { name: /^Staff member/ });
     await user.click(button);
     expect(screen.getByRole("listbox")).toBeInTheDocument();
     await user.keyboard("{Escape}");
@@ -150,7 +150,7 @@ describe("Modal", () => {
         <PickerHarness />
       </Modal>,
     );
-    await user.click(screen.getByRole("button", { name: "Staff member" }));
+    await user.click(screen.getByRole("button", { name: /^Staff member/ }));
     expect(screen.getByRole("dialog")).not.toContainElement(screen.getByRole("listbox"));
   });
 });
@@ -268,14 +268,14 @@ describe("Select", () => {
   ])("%s", async (_label, count, searchable, hasSearch) => {
     const user = userEvent.setup();
     render(<PickerHarness options={options(count)} searchable={searchable} />);
-    await user.click(screen.getByRole("button", { name: "Staff member" }));
+    await user.click(screen.getByRole("button", { name: /^Staff member/ }));
     expect(screen.queryByPlaceholderText("Search…") !== null).toBe(hasSearch);
   });
 
   it("opens from the keyboard on the selected row and chooses with Enter, returning the focus", async () => {
     const user = userEvent.setup();
     render(<PickerHarness initial="s2" />);
-    const button = screen.getByRole("button", { name: "Staff member" });
+    const button = screen.getByRole("button", { name: /^Staff member/ });
     expect(button).toHaveTextContent("Ben Okafor");
     button.focus();
     await user.keyboard("{ArrowDown}");
@@ -289,7 +289,7 @@ describe("Select", () => {
   it("moves with Home, End and Arrow Up, stopping at the ends", async () => {
     const user = userEvent.setup();
     render(<PickerHarness initial="s2" />);
-    screen.getByRole("button", { name: "Staff member" }).focus();
+    screen.getByRole("button", { name: /^Staff member/ }).focus();
     await user.keyboard("{Enter}{End}{ArrowUp}{Enter}");
     expect(chosen()).toBe("s2");
     await user.keyboard(" {Home}{ArrowUp}{Enter}");
@@ -299,7 +299,7 @@ describe("Select", () => {
   it("searches labels and sublabels, trimmed and case-blind, keeping the placeholder row", async () => {
     const user = userEvent.setup();
     render(<PickerHarness options={[...staff, ...options(6)]} placeholder="Unassigned" />);
-    await user.click(screen.getByRole("button", { name: "Staff member" }));
+    await user.click(screen.getByRole("button", { name: /^Staff member/ }));
     const search = screen.getByPlaceholderText("Search…");
     expect(search).toHaveFocus();
     await user.type(search, "  FULL ");
@@ -317,7 +317,7 @@ describe("Select", () => {
   ])("with a query matching nothing %s", async (_label, placeholder, rows, noMatches) => {
     const user = userEvent.setup();
     render(<PickerHarness options={options(9)} placeholder={placeholder} />);
-    await user.click(screen.getByRole("button", { name: "Staff member" }));
+    await user.click(screen.getByRole("button", { name: /^Staff member/ }));
     await user.type(screen.getByPlaceholderText("Search…"), "zzz");
     expect(screen.queryAllByRole("option").map((row) => row.textContent)).toEqual(rows);
     expect(screen.queryByText("No matches") !== null).toBe(noMatches);
@@ -326,7 +326,7 @@ describe("Select", () => {
   it("Tab chooses the highlighted row and moves on", async () => {
     const user = userEvent.setup();
     render(<PickerHarness />);
-    screen.getByRole("button", { name: "Staff member" }).focus();
+    screen.getByRole("button", { name: /^Staff member/ }).focus();
     await user.keyboard("{ArrowDown}{ArrowDown}");
     await user.tab();
     expect(chosen()).toBe("s2");
@@ -336,11 +336,11 @@ describe("Select", () => {
   it("chooses on click, and a press outside closes without a change", async () => {
     const user = userEvent.setup();
     render(<PickerHarness initial="s1" />);
-    await user.click(screen.getByRole("button", { name: "Staff member" }));
+    await user.click(screen.getByRole("button", { name: /^Staff member/ }));
     await user.click(screen.getByRole("button", { name: "After" }));
     expect(screen.queryByRole("listbox")).not.toBeInTheDocument();
     expect(chosen()).toBe("s1");
-    await user.click(screen.getByRole("button", { name: "Staff member" }));
+    await user.click(screen.getByRole("button", { name: /^Staff member/ }));
     await user.click(screen.getByRole("option", { name: "Cleo Ruiz Contractor" }));
     expect(chosen()).toBe("s3");
   });
@@ -352,15 +352,15 @@ describe("Select", () => {
         <Select aria-label="B" value="gone" onChange={() => {}} options={staff} />
       </>,
     );
-    expect(screen.getByRole("button", { name: "A" })).toHaveTextContent("Any client");
-    expect(screen.getByRole("button", { name: "B" })).toHaveTextContent("Select…");
+    expect(screen.getByRole("button", { name: "A: Any client" })).toHaveTextContent("Any client");
+    expect(screen.getByRole("button", { name: "B: Select…" })).toHaveTextContent("Select…");
   });
 
   it("opens upwards near the bottom of the window", async () => {
     const user = userEvent.setup();
     vi.spyOn(window, "innerHeight", "get").mockReturnValue(700);
     render(<PickerHarness />);
-    const button = screen.getByRole("button", { name: "Staff member" });
+    const button = screen.getByRole("button", { name: /^Staff member/ });
     vi.spyOn(button, "getBoundingClientRect").mockReturnValue({
       top: 640,
       bottom: 680,

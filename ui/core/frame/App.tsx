@@ -1,8 +1,8 @@
-import { Suspense } from "react";
+import { lazy, Suspense } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { SessionBootstrap } from "../stores/SessionBootstrap";
-import { AppFrame } from "./AppFrame";
 import { RequirePermission, RequireRole, RequireSession } from "./guards";
+import { ServiceNotice } from "./ServiceNotice";
 import { OperatorShortcut } from "./OperatorShortcut";
 import * as Screens from "./screens";
 import { CenteredSpinner } from "./Spinner";
@@ -10,12 +10,17 @@ import { UpdateGate } from "./UpdateGate";
 
 const OWNER_OR_MANAGER = ["owner", "manager"];
 
+// The signed-in frame (title bar, sidebar, header menus) is its own chunk: the sign-in
+// screen, the first thing most starts show, paints without it.
+const AppFrame = lazy(async () => ({ default: (await import("./AppFrame")).AppFrame }));
+
 /** The route table; rendered inside a router (the browser's history in the app, memory in tests). */
 export function AppRoutes() {
   return (
     <>
       <OperatorShortcut />
       <SessionBootstrap />
+      <ServiceNotice />
       <Suspense fallback={<CenteredSpinner />}>
         <Routes>
           <Route path="/login" element={<Screens.LoginPage />} />

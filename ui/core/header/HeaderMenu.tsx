@@ -14,7 +14,8 @@ interface HeaderMenuProps {
 
 /**
  * A title-bar button with a 320-pixel panel below it, aligned to its right
- * edge. A press anywhere outside the button and the panel closes the panel.
+ * edge. A press anywhere outside the button and the panel closes the panel,
+ * and so does Escape, which hands the focus back to the button.
  */
 export function HeaderMenu({
   open,
@@ -26,22 +27,34 @@ export function HeaderMenu({
   children,
 }: HeaderMenuProps) {
   const rootRef = useRef<HTMLDivElement>(null);
+  const buttonRef = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     if (!open) return;
     const onPress = (event: MouseEvent) => {
       if (rootRef.current && !rootRef.current.contains(event.target as Node)) onClose();
     };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      onClose();
+      buttonRef.current?.focus();
+    };
     document.addEventListener("mousedown", onPress);
-    return () => document.removeEventListener("mousedown", onPress);
+    document.addEventListener("keydown", onKey);
+    return () => {
+      document.removeEventListener("mousedown", onPress);
+      document.removeEventListener("keydown", onKey);
+    };
   }, [open, onClose]);
 
   return (
     <div ref={rootRef} className="relative">
       <button
+        ref={buttonRef}
         type="button"
+        // The title names the button: its content (an icon, initials, a count) is drawn
+        // for the eye and hidden from assistive technology.
         title={title}
-        aria-label={title}
         aria-expanded={open}
         aria-haspopup="dialog"
         onClick={onToggle}

@@ -84,9 +84,10 @@ export function NotificationBell() {
       panelLabel="Notifications"
       button={
         <>
-          <Bell className="h-4 w-4" />
+          <Bell className="h-4 w-4" aria-hidden="true" />
           {count > 0 && (
             <span
+              aria-hidden="true"
               data-testid="notification-badge"
               className="absolute -top-1 -right-1 flex h-4 min-w-4 items-center justify-center rounded-full bg-red-500 px-1 text-[10px] leading-none font-semibold text-white ring-2 ring-gray-50 dark:ring-gray-900"
             >
@@ -131,7 +132,7 @@ export function NotificationBell() {
                       {item.title}
                     </span>
                     <span className="mt-0.5 block text-xs text-gray-600 dark:text-gray-400">{item.body}</span>
-                    <span className="mt-1 block text-[11px] text-gray-400 dark:text-gray-500">
+                    <span className="mt-1 block text-[11px] text-gray-600 dark:text-gray-400">
                       {timeAgo(item.created_at)}
                     </span>
                   </span>

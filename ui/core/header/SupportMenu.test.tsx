@@ -87,7 +87,7 @@ describe("SupportMenu", () => {
     expect(screen.getByLabelText("Subject")).toHaveValue("");
   });
 
-  it("shows the service's text, or its own sentence, when sending fails", async () => {
+  it("shows the service's text, or that the service cannot be reached, when sending fails", async () => {
     service.on("POST /api/support", { status: 502, body: { error: "Mail relay unavailable" } });
     const user = userEvent.setup();
     renderAs("owner");
@@ -104,7 +104,7 @@ describe("SupportMenu", () => {
     );
     await user.click(screen.getByRole("button", { name: "Send message" }));
     await waitFor(() =>
-      expect(screen.getByRole("alert")).toHaveTextContent("Couldn't send. Please try again."),
+      expect(screen.getByRole("alert")).toHaveTextContent("Can't reach the scheduling service."),
     );
   });
 
@@ -117,5 +117,15 @@ describe("SupportMenu", () => {
     expect(screen.getByRole("dialog")).toBeInTheDocument();
     await user.click(document.body);
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+  });
+
+  it("closes on Escape and gives the focus back to its button", async () => {
+    const user = userEvent.setup();
+    renderAs("owner");
+    await user.click(supportButton()!);
+    await user.click(screen.getByLabelText("Subject"));
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    expect(supportButton()).toHaveFocus();
   });
 });

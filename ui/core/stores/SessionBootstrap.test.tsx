@@ -39,6 +39,34 @@ describe("session restore", () => {
     expect(sessionStore.getState().status).toBe("anon");
   });
 
+  it("keeps the session loading while the service is away, and asks again once it answers", async () => {
+    sessionStore.setState({ status: "loading" });
+    vi.useFakeTimers();
+    try {
+      const fetchMock = fakeFetch(
+        () => {
+          throw new TypeError("Failed to fetch");
+        },
+        jsonResponse(200, { version: "1.1.7" }),
+        jsonResponse(200, sessionAnswer),
+        jsonResponse(200, []),
+      );
+      render(<SessionBootstrap />);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(sessionStore.getState().status).toBe("loading");
+      await vi.advanceTimersByTimeAsync(1_000);
+      expect(sessionStore.getState()).toMatchObject({ status: "authed", userId: "u1" });
+      expect(fetchMock.mock.calls.map(([url]) => url)).toEqual([
+        "/api/auth/session",
+        "/api/app-version",
+        "/api/auth/session",
+        "/api/permissions/me",
+      ]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("does nothing unless the status is loading", async () => {
     sessionStore.setState({ status: "authed" });
     const fetchMock = fakeFetch();

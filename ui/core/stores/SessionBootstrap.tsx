@@ -1,4 +1,5 @@
 import { useEffect, useRef, type ReactNode } from "react";
+import { isNetworkFailure, reachabilityStore } from "../reachability";
 import { serviceRequest } from "../transport";
 import { sessionStore } from "./sessionStore";
 
@@ -12,7 +13,9 @@ interface SessionAnswer {
 /**
  * Confirms a "loading" session with the service: the cookie decides who is
  * signed in. `isCancelled` tells when the caller has gone, so late answers
- * change nothing.
+ * change nothing. When the service cannot be reached the status stays
+ * "loading" (no one is signed out by a network failure) and the bootstrap
+ * asks again once the service answers.
  */
 export async function restoreSession(isCancelled: () => boolean = () => false): Promise<void> {
   const store = sessionStore.getState();
@@ -24,14 +27,16 @@ export async function restoreSession(isCancelled: () => boolean = () => false): 
     const permissions = await serviceRequest<string[]>("GET", "/api/permissions/me");
     if (isCancelled()) return;
     sessionStore.getState().setPermissions(permissions);
-  } catch {
-    if (!isCancelled()) sessionStore.getState().setStatus("anon");
+  } catch (error) {
+    if (isCancelled() || isNetworkFailure(error)) return;
+    sessionStore.getState().setStatus("anon");
   }
 }
 
-/** Runs the session restore at start and whenever the status returns to "loading". */
+/** Runs the session restore at start, whenever the status returns to "loading", and when the service is back. */
 export function SessionBootstrap({ children }: { children?: ReactNode }) {
   const status = sessionStore((state) => state.status);
+  const unreachable = reachabilityStore((state) => state.unreachable);
   // Only tear-down cancels: the restore itself moves the status on (to
   // "authed") before the permissions arrive, and those must still land.
   const mounted = useRef(false);
@@ -42,7 +47,7 @@ export function SessionBootstrap({ children }: { children?: ReactNode }) {
     };
   }, []);
   useEffect(() => {
-    if (status === "loading") void restoreSession(() => !mounted.current);
-  }, [status]);
+    if (status === "loading" && !unreachable) void restoreSession(() => !mounted.current);
+  }, [status, unreachable]);
   return children ?? null;
 }

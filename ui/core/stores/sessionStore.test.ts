@@ -122,11 +122,20 @@ describe("sessionStore inside the desktop host", () => {
     localStorage.clear();
   });
 
-  it("starts signed in with no token when nothing is stored", async () => {
-    host = installFakeHost();
-    const { sessionStore } = await loadStore();
-    expect(sessionStore.getState()).toMatchObject({ status: "authed", token: null });
-  });
+  it.each([
+    ["no token stored, even with a profile left", null, { status: "anon", token: null }],
+    ["a stored token", "kept-jwt", { status: "authed", token: "kept-jwt" }],
+  ])(
+    "starts from the credential store with %s, without asking the service",
+    async (_label, token, expected) => {
+      host = installFakeHost({ tokens: { "rotaly-auth": token } });
+      localStorage.setItem("rotaly-auth", JSON.stringify({ state: { ...profile, token: null }, version: 2 }));
+      const fetchSpy = vi.spyOn(globalThis, "fetch");
+      const { sessionStore } = await loadStore();
+      expect(sessionStore.getState()).toMatchObject(expected);
+      expect(fetchSpy).not.toHaveBeenCalled();
+    },
+  );
 
   it("restores the token from the credential store and the profile from local storage", async () => {
     host = installFakeHost({ tokens: { "rotaly-auth": "kept-jwt" } });
@@ -157,7 +166,7 @@ describe("sessionStore inside the desktop host", () => {
       JSON.stringify({ state: { ...profile, token: "left-jwt" }, version: 2 }),
     );
     const { sessionStore } = await loadStore();
-    expect(sessionStore.getState().token).toBe("left-jwt");
+    expect(sessionStore.getState()).toMatchObject({ token: "left-jwt", status: "authed" });
     expect(stored("rotaly-auth")).toEqual({ state: { ...profile, token: null }, version: 2 });
     expect(host.calls.map(({ cmd, args }) => [cmd, args])).toEqual([
       ["credential_set", { name: "rotaly-auth", token: "left-jwt" }],

@@ -65,16 +65,22 @@ export function migrateSession(stored: unknown): PersistedSession {
 // still carries one; it is picked up here and moved once the store exists.
 let legacyToken: string | null = null;
 
+// Inside the host the stored token decides: with one the window opens signed in (a 401
+// ends it), without one on the sign-in screen, with no answer from the service needed.
+// A browser asks the service, whose cookie decides.
+const initialToken = isDesktopHost ? storedCredential(SESSION_STORAGE_KEY) : null;
+const initialStatus: SessionStatus = !isDesktopHost ? "loading" : initialToken ? "authed" : "anon";
+
 export const sessionStore = create<SessionState>()(
   persist(
     (set) => ({
-      token: isDesktopHost ? storedCredential(SESSION_STORAGE_KEY) : null,
+      token: initialToken,
       userId: null,
       fullName: null,
       role: null,
       orgId: null,
       permissions: null,
-      status: isDesktopHost ? "authed" : "loading",
+      status: initialStatus,
       setAuth: (token, userId, fullName, role, orgId) =>
         set({ token, userId, fullName, role, orgId, status: "authed" }),
       setPermissions: (permissions) => set({ permissions }),
@@ -116,7 +122,7 @@ if (legacyToken !== null) {
   const token: string = legacyToken;
   if (isDesktopHost) {
     writeCredential(SESSION_STORAGE_KEY, token);
-    sessionStore.setState({ token });
+    sessionStore.setState({ token, status: "authed" });
   } else {
     // A browser never reuses a stored token; rewriting drops it from storage.
     sessionStore.setState({});

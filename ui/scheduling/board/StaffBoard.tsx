@@ -226,7 +226,7 @@ export function StaffBoard(props: StaffBoardProps) {
             role="row"
           >
             <div
-              className="px-3 py-2 text-xs font-medium tracking-wide text-gray-500 uppercase"
+              className="px-3 py-2 text-xs font-medium tracking-wide text-gray-500 uppercase dark:text-gray-400"
               role="columnheader"
             >
               Staff
@@ -382,7 +382,6 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
       role="gridcell"
       data-day={day}
       data-cell-row={row}
-      aria-label={`${row === OPEN_ROW ? "Open shifts" : "Shifts"} on ${day}`}
       className="flex min-h-14 flex-col gap-1 border-l border-gray-200 p-1 data-over:bg-blue-50 data-over:ring-2 data-over:ring-blue-400 data-over:ring-inset dark:border-gray-700 dark:data-over:bg-blue-950/40"
     >
       {shifts.map((shift) => (

@@ -33,7 +33,7 @@ function setup() {
 }
 
 async function chooseLocation(user: ReturnType<typeof userEvent.setup>) {
-  await user.click(await screen.findByRole("button", { name: "Location" }));
+  await user.click(await screen.findByRole("button", { name: /^Location/ }));
   await user.click(await screen.findByRole("option", { name: /Harbour/ }));
 }
 
@@ -81,7 +81,7 @@ describe("NewShiftDialog", () => {
 
   it("queues a weekly series from the chosen date without one-off members", async () => {
     const { service, props, user } = setup();
-    await user.click(await screen.findByRole("button", { name: "Repeats" }));
+    await user.click(await screen.findByRole("button", { name: /^Repeats/ }));
     await user.click(await screen.findByRole("option", { name: "Weekly" }));
     // 1 June 2025 is a Sunday; tick Tuesday as well.
     await user.click(screen.getByRole("button", { name: "Tue" }));
@@ -108,7 +108,7 @@ describe("NewShiftDialog", () => {
     const { service, user } = setup();
     service.requests.length = 0;
     vi.mocked(fetch).mockImplementationOnce(async () => new Response("<html>", { status: 502 }));
-    await screen.findByRole("button", { name: "Location" });
+    await screen.findByRole("button", { name: /^Location/ });
     await user.click(screen.getByRole("button", { name: "Create shift" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("Request failed (502)");
   });

@@ -73,7 +73,7 @@ export const HourGutter = memo(function HourGutter() {
       {HOURS.map((hour) => (
         <span
           key={hour}
-          className="absolute right-2 -translate-y-1/2 text-[11px] text-gray-400 tabular-nums dark:text-gray-500"
+          className="absolute right-2 -translate-y-1/2 text-[11px] text-gray-500 tabular-nums dark:text-gray-400"
           style={{ top: hour * HOUR_HEIGHT }}
         >
           {formatWall(hour * 60, "h a")}

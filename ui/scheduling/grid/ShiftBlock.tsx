@@ -75,7 +75,6 @@ function ShiftBlockImpl({
     <div
       role="button"
       tabIndex={locked ? -1 : 0}
-      aria-label={timeText}
       title={[timeText, view.subtitle, marker, shift.series_id ? "↻ Recurring" : null, shift.notes]
         .filter(Boolean)
         .join("\n")}

@@ -299,7 +299,7 @@ describe("drawing", () => {
       WEEK.slice(0, 2),
     );
     const monday = screen.getByRole("group", { name: "Monday, June 2" });
-    expect(within(monday).getByRole("button", { name: "10:30 PM – 6:30 AM EDT" })).toBeInTheDocument();
+    expect(within(monday).getByRole("button", { name: /^10:30 PM – 6:30 AM EDT/ })).toBeInTheDocument();
     expect(
       within(screen.getByRole("group", { name: "Tuesday, June 3" })).queryAllByRole("button"),
     ).toHaveLength(0);
@@ -314,7 +314,7 @@ describe("drawing", () => {
     });
     setup([sydney], [new Date(2025, 5, 1), MONDAY]);
     const sunday = screen.getByRole("group", { name: "Sunday, June 1" });
-    expect(within(sunday).getByRole("button", { name: "7:00 PM – 3:00 AM EDT" })).toBeInTheDocument();
+    expect(within(sunday).getByRole("button", { name: /^7:00 PM – 3:00 AM EDT/ })).toBeInTheDocument();
 
     await act(() => loadOrgTimeZones());
 

@@ -36,7 +36,8 @@ const TONES: Record<string, StatusTone> = {
   },
   cancelled: {
     block:
-      "bg-red-50 border-red-200 text-red-900 opacity-60 dark:bg-red-950/40 dark:border-red-900 dark:text-red-200",
+      // Dashed, not faded: a cancelled block stays readable.
+      "bg-red-50 border-red-300 border-dashed text-red-900 dark:bg-red-950/40 dark:border-red-800 dark:text-red-200",
     edge: "border-l-red-300 dark:border-l-red-800",
   },
 };

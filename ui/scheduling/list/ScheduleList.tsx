@@ -565,7 +565,7 @@ function StaffCell({ row }: { row: ShiftDetail }) {
         OPEN
       </span>
     ) : (
-      <span className="text-xs text-gray-500">Unassigned</span>
+      <span className="text-xs text-gray-500 dark:text-gray-400">Unassigned</span>
     );
   }
   return (
@@ -579,7 +579,9 @@ function StaffCell({ row }: { row: ShiftDetail }) {
           {name.charAt(0).toUpperCase()}
         </span>
       ))}
-      {names.length > 4 && <span className="pl-2.5 text-xs text-gray-500">+{names.length - 4}</span>}
+      {names.length > 4 && (
+        <span className="pl-2.5 text-xs text-gray-500 dark:text-gray-400">+{names.length - 4}</span>
+      )}
     </div>
   );
 }

@@ -2,7 +2,11 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { loadingWindow, useScheduleData } from "./useScheduleData";
 
-type Pending = { url: URL; resolve: (body: unknown, status?: number) => void };
+type Pending = {
+  url: URL;
+  headers: Record<string, string>;
+  resolve: (body: unknown, status?: number, etag?: string) => void;
+};
 
 /** A fetch whose answers the test releases one by one. */
 function heldFetch() {
@@ -10,15 +14,16 @@ function heldFetch() {
   vi.stubGlobal(
     "fetch",
     vi.fn(
-      (input: RequestInfo | URL) =>
+      (input: RequestInfo | URL, init?: RequestInit) =>
         new Promise<Response>((resolve) => {
           pending.push({
             url: new URL(String(input), "http://test.local"),
-            resolve: (body, status = 200) =>
+            headers: (init?.headers ?? {}) as Record<string, string>,
+            resolve: (body, status = 200, etag) =>
               resolve(
-                new Response(JSON.stringify(body), {
+                new Response(status === 304 ? null : JSON.stringify(body), {
                   status,
-                  headers: { "Content-Type": "application/json" },
+                  headers: { "Content-Type": "application/json", ...(etag ? { ETag: etag } : {}) },
                 }),
               ),
           });
@@ -92,5 +97,31 @@ describe("schedule loading", () => {
     expect(errors).toHaveBeenCalled();
     expect(result.current.shifts.map((s) => s.id)).toEqual(["a"]);
     errors.mockRestore();
+  });
+
+  it("asks every minute whether the lists changed, and keeps the same data when none did", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const pending = heldFetch();
+    const { result } = renderHook(() => useScheduleData(new Date(2025, 7, 4)));
+    await vi.waitFor(() => expect(pending).toHaveLength(3));
+    await act(async () => {
+      for (const p of pending.splice(0)) {
+        p.resolve(p.url.pathname === "/api/shifts" ? [shift("a")] : [], 200, `"${p.url.pathname}-1"`);
+      }
+    });
+    await vi.waitFor(() => expect(result.current.shifts).toHaveLength(1));
+    const shown = result.current;
+
+    await act(async () => vi.advanceTimersByTime(60_000));
+    await vi.waitFor(() => expect(pending).toHaveLength(3));
+    expect(pending.map((p) => p.headers["If-None-Match"]).sort()).toEqual([
+      '"/api/shifts-1"',
+      '"/api/shifts/assignments-1"',
+      '"/api/shifts/segments-1"',
+    ]);
+    await act(async () => {
+      for (const p of pending.splice(0)) p.resolve(null, 304);
+    });
+    expect(result.current).toBe(shown);
   });
 });

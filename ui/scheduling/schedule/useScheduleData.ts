@@ -1,8 +1,8 @@
 // Loads the board and day views' window of shifts, assignments and split shifts.
 import { addDays } from "date-fns";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { listAssignmentsInRange, listSegmentsInRange, listShifts } from "../api";
-import type { RangeAssignment, Shift } from "../types";
+import type { RangeAssignment, Segment, Shift } from "../types";
 
 export const RELOAD_EVERY_MS = 60_000;
 
@@ -13,7 +13,11 @@ export interface ScheduleData {
   splitIds: ReadonlySet<string>;
 }
 
-const EMPTY: ScheduleData = { shifts: [], assignments: [], splitIds: new Set() };
+interface LoadedData extends ScheduleData {
+  segments: Segment[];
+}
+
+const EMPTY: LoadedData = { shifts: [], assignments: [], segments: [], splitIds: new Set() };
 
 /** The loading window around the anchor: one day before to eight days after. */
 export function loadingWindow(anchor: Date): { from: string; to: string } {
@@ -25,25 +29,33 @@ export function loadingWindow(anchor: Date): { from: string; to: string } {
  * parallel. Reloads on a new anchor and every minute while shown. Every caller
  * shares the same loader, so whichever answer arrives last sets the data; an
  * answer for an anchor that is no longer shown, or after the screen was left,
- * is dropped. A failure is logged and leaves the previous data.
+ * is dropped. A failure is logged and leaves the previous data. The timed
+ * reload asks the service whether the lists changed (ETag) and reuses the
+ * previous answers when they did not.
  */
 export function useScheduleData(anchor: Date): ScheduleData & { reload: () => Promise<void> } {
-  const [data, setData] = useState<ScheduleData>(EMPTY);
+  const [data, setData] = useState<LoadedData>(EMPTY);
   const anchorTime = anchor.getTime();
   const currentAnchor = useRef(anchorTime);
   const alive = useRef(true);
 
-  const reload = useCallback(async () => {
+  const load = useCallback(async (revalidate: boolean) => {
     const requested = currentAnchor.current;
     const { from, to } = loadingWindow(new Date(requested));
+    const options = { revalidate };
     try {
       const [shifts, assignments, segments] = await Promise.all([
-        listShifts(from, to),
-        listAssignmentsInRange(from, to),
-        listSegmentsInRange(from, to),
+        listShifts(from, to, options),
+        listAssignmentsInRange(from, to, options),
+        listSegmentsInRange(from, to, options),
       ]);
       if (!alive.current || currentAnchor.current !== requested) return;
-      setData({ shifts, assignments, splitIds: new Set(segments.map((s) => s.shift_id)) });
+      // Reused answers are the same arrays: keeping the state object spares the board a redraw.
+      setData((previous) =>
+        previous.shifts === shifts && previous.assignments === assignments && previous.segments === segments
+          ? previous
+          : { shifts, assignments, segments, splitIds: new Set(segments.map((s) => s.shift_id)) },
+      );
     } catch (error) {
       console.error("Failed to load the schedule", error);
     }
@@ -56,12 +68,15 @@ export function useScheduleData(anchor: Date): ScheduleData & { reload: () => Pr
     };
   }, []);
 
+  const reload = useCallback(() => load(false), [load]);
+
   useEffect(() => {
     currentAnchor.current = anchorTime;
-    void reload();
-    const timer = setInterval(() => void reload(), RELOAD_EVERY_MS);
+    void load(false);
+    const timer = setInterval(() => void load(true), RELOAD_EVERY_MS);
     return () => clearInterval(timer);
-  }, [anchorTime, reload]);
+  }, [anchorTime, load]);
 
-  return { ...data, reload };
+  const { shifts, assignments, splitIds } = data;
+  return useMemo(() => ({ shifts, assignments, splitIds, reload }), [shifts, assignments, splitIds, reload]);
 }

@@ -381,6 +381,10 @@ struct GtkHost::Impl {
         webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
         webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
         webkit_settings_set_enable_developer_extras(settings.get(), options.automation);
+        // Memory: the interface is one page that routes within itself, so a back/forward
+        // cache of whole pages only holds memory. (Software-only drawing saved more, but
+        // under automation the window then stalled after a failed request; left as is.)
+        webkit_settings_set_enable_page_cache(settings.get(), FALSE);
 
         view = WEBKIT_WEB_VIEW(g_object_new(
             WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",

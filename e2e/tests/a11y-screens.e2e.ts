@@ -1,0 +1,146 @@
+// axe-core over every screen and dialog the journeys visit, in light and in dark: no
+// serious or critical finding (labels, contrast, roles, names) may remain.
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { seriousViolations } from "../support/a11y";
+import { launchBrowser } from "../support/browser";
+import { startService, type RunningService } from "../support/service";
+import { BROWSER_ZONE, openSchedule, seedWeek, signedInPage } from "./schedule-support";
+
+let service: RunningService;
+let browser: Browser;
+
+beforeAll(async () => {
+  service = await startService();
+  browser = await launchBrowser();
+  const { context, page } = await signedInPage(browser, service.baseUrl);
+  await seedWeek(page, service.baseUrl);
+  await context.close();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+type Scheme = "light" | "dark";
+
+async function themedPage(scheme: Scheme): Promise<Page> {
+  const context = await browser.newContext({
+    colorScheme: scheme,
+    timezoneId: BROWSER_ZONE,
+    viewport: { width: 1440, height: 900 },
+  });
+  await context.addInitScript((mode) => {
+    localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+  }, scheme);
+  return context.newPage();
+}
+
+describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
+  it("finds nothing serious on the account screens", async () => {
+    const page = await themedPage(scheme);
+    const found: string[] = [];
+    const check = async (screen: string) => {
+      await page.waitForTimeout(200); // let transitions settle: contrast is measured as drawn
+      found.push(...(await seriousViolations(page, `${scheme} ${screen}`)));
+    };
+
+    await page.goto(`${service.baseUrl}/login`);
+    await page.getByRole("heading", { name: "Welcome back" }).waitFor();
+    await check("sign-in");
+    await page.getByLabel("Email").fill("owner@demo.rotaly.test");
+    await page.getByLabel("Password", { exact: true }).fill("not-the-password");
+    await page.getByRole("button", { name: "Sign in" }).click();
+    await page.getByRole("alert").waitFor();
+    await check("sign-in with an error");
+
+    await page.goto(`${service.baseUrl}/signup`);
+    await page.getByLabel("Organisation name").waitFor();
+    await check("sign-up");
+    await page.getByLabel("Organisation name").fill("Axe Checks");
+    await page.getByLabel("Your name").fill("Ada Axe");
+    await page.getByLabel("Email").fill(`axe-${scheme}@example.test`);
+    await page.getByLabel("Password", { exact: true }).fill("axe-pass-123");
+    await page.getByRole("button", { name: "Create account" }).click();
+    await page.getByRole("heading", { name: "Check your email" }).waitFor();
+    await check("verify e-mail");
+
+    await page.goto(`${service.baseUrl}/forgot-password`);
+    await page.getByRole("button", { name: "Send reset code" }).waitFor();
+    await check("forgot password");
+    // One account per run: the service spaces out reset codes to the same address.
+    await page.getByLabel("Email").fill(`${scheme === "light" ? "office" : "scheduler"}@demo.rotaly.test`);
+    await page.getByRole("button", { name: "Send reset code" }).click();
+    await page.getByLabel("Reset code").waitFor();
+    await check("reset password");
+
+    await page.context().close();
+    if (found.length > 0) console.log(found.join("\n"));
+    expect(found).toEqual([]);
+  }, 120_000);
+
+  it("finds nothing serious on the schedule, its dialogs and the header menus", async () => {
+    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    await page.evaluate((mode) => {
+      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+    }, scheme);
+    const found: string[] = [];
+    const check = async (screen: string) => {
+      await page.waitForTimeout(200);
+      found.push(...(await seriousViolations(page, `${scheme} ${screen}`)));
+    };
+
+    await check("dashboard");
+    await openSchedule(page, service.baseUrl);
+    await page.locator("[data-shift-id]").first().waitFor({ state: "attached" });
+    await check("schedule week");
+
+    await page.locator("[data-row] [data-shift-id]:visible").first().click();
+    const panel = page.getByRole("complementary", { name: "Shift details" });
+    await panel.waitFor();
+    await check("shift panel");
+    await panel.getByRole("button", { name: "Close" }).click();
+
+    await page.getByRole("button", { name: "Copy last week" }).click();
+    await page.getByRole("dialog").waitFor();
+    await check("copy week dialog");
+    await page.keyboard.press("Escape");
+    await page.getByRole("dialog").waitFor({ state: "detached" });
+
+    await page.getByRole("button", { name: "New Shift" }).click();
+    const dialog = page.getByRole("dialog", { name: "New shift" });
+    await dialog.waitFor();
+    await check("new shift dialog");
+    await dialog.getByRole("button", { name: "Repeats" }).click();
+    await page.getByRole("option", { name: "Weekly", exact: true }).click();
+    await check("new shift dialog, repeating");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    await page.getByRole("tab", { name: "Day" }).click();
+    await page.waitForTimeout(300);
+    await check("schedule day");
+    await page.getByRole("tab", { name: "List" }).click();
+    await page.locator("tbody tr").first().waitFor();
+    await check("schedule list");
+
+    for (const [button, dialogName] of [
+      ["Help & support", "Contact support"],
+      ["Notifications", "Notifications"],
+    ]) {
+      await page.getByRole("button", { name: button }).click();
+      await page.getByRole("dialog", { name: dialogName }).waitFor();
+      await check(`${dialogName} menu`);
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog", { name: dialogName }).waitFor({ state: "detached" });
+    }
+    await page.getByTestId("title-bar").locator("button[aria-haspopup]").last().click();
+    await page.getByRole("dialog", { name: "Profile" }).waitFor();
+    await check("profile menu");
+
+    await context.close();
+    if (found.length > 0) console.log(found.join("\n"));
+    expect(found).toEqual([]);
+  }, 120_000);
+});
