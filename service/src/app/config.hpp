@@ -27,8 +27,12 @@ struct Config {
 
     std::size_t max_body_bytes = 1024 * 1024;
     std::size_t db_connections = 4;
-    int http_threads =
-        24;  // one per open connection (cpp-httplib keeps a thread per keep-alive connection)
+    int http_threads = 8;               // request handler workers; open connections cost none
+    std::size_t max_connections = 512;  // beyond it a new connection is answered 503
+    int header_timeout_ms = 10'000;     // a request's headers must arrive within this
+    int body_timeout_ms = 30'000;       // and its body within this
+    int idle_timeout_ms = 30'000;       // a kept-alive connection with no request is closed
+    int write_timeout_ms = 30'000;      // a client that does not take its answer is dropped
     int token_lifetime_hours = 24 * 7;
     PasswordCost password_cost = PasswordCost::interactive;
     bool start_ticker = true;

@@ -139,8 +139,28 @@ std::vector<ShiftRow> by_ids(Connection& db, const std::string& org_id,
     return out;
 }
 
+void each_overlapping(Connection& db, const std::string& org_id, const std::string& from,
+                      const std::string& to, const std::function<bool(const ShiftRow&)>& visit) {
+    auto st =
+        db.prepare(select_shifts("WHERE s.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
+                                 "s.end_at > ?2 ORDER BY s.start_at, s.id"));
+    st.bind_all(org_id, from, to, lookback(from));
+    while (st.step())
+        if (!visit(read_shift(st))) return;
+}
+
 std::vector<DetailRow> details(Connection& db, const std::string& org_id, const std::string& from,
                                const std::string& to) {
+    std::vector<DetailRow> out;
+    each_detail(db, org_id, from, to, [&](const DetailRow& d) {
+        out.push_back(d);
+        return true;
+    });
+    return out;
+}
+
+void each_detail(Connection& db, const std::string& org_id, const std::string& from,
+                 const std::string& to, const std::function<bool(const DetailRow&)>& visit) {
     // Four flat queries stitched together: per-row subqueries made a 90-day list of a large
     // organisation several times slower.
     auto names = [&](const char* sql) {
@@ -193,22 +213,23 @@ std::vector<DetailRow> details(Connection& db, const std::string& org_id, const 
         while (st.step()) worked.emplace(st.text(0), std::pair{st.opt_text(1), st.opt_text(2)});
     }
 
-    std::vector<DetailRow> out;
-    for (auto& shift : overlapping(db, org_id, from, to)) {
-        DetailRow d;
+    DetailRow d;
+    each_overlapping(db, org_id, from, to, [&](const ShiftRow& shift) {
+        d.actual_start_at.reset();
+        d.actual_end_at.reset();
         if (auto it = worked.find(shift.id); it != worked.end()) {
             d.actual_start_at = it->second.first;
             d.actual_end_at = it->second.second;
         }
+        d.staff_names.reset();
         if (auto it = staff_names.find(shift.id); it != staff_names.end())
             d.staff_names = it->second;
         d.location_name = lookup(locations, shift.location_id);
         d.client_name = lookup(clients, shift.client_id);
         d.service_type_name = lookup(types, shift.service_type_id);
-        d.shift = std::move(shift);
-        out.push_back(std::move(d));
-    }
-    return out;
+        d.shift = shift;
+        return visit(d);
+    });
 }
 
 void update(Connection& db, const ShiftRow& s) {
