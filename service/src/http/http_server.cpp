@@ -28,7 +28,7 @@ using tcp = net::ip::tcp;
 namespace {
 
 // Bytes of a streamed answer that may wait for the client before the producer pauses.
-constexpr std::size_t kStreamWindow = 256 * 1024;
+constexpr std::size_t kStreamWindow = 1024 * 1024;
 // How long a refused or finished connection is drained before it is closed, so the client
 // reads the answer instead of a reset.
 constexpr std::chrono::seconds kLinger{2};
@@ -82,6 +82,7 @@ std::string head_text(int status, const Headers& headers, bool keep_alive, bool 
 }
 
 std::string chunk_frame(std::string_view payload) {
+    // One copy: the chunk's size line, the data and its end are written into one string.
     static const char* hex = "0123456789abcdef";
     std::string size;
     for (std::size_t n = payload.size(); n; n >>= 4) size.insert(size.begin(), hex[n & 15]);
@@ -442,14 +443,11 @@ class ChunkSink final : public BodySink {
 
     bool write(std::string_view data) override {
         if (data.empty()) return !failed_;
+        if (!compressor_) return send(data);
         std::string payload;
-        if (compressor_) {
-            compressor_->add(data, false, payload);
-            if (payload.empty()) return !failed_;
-        } else {
-            payload.assign(data);
-        }
-        return send(std::move(payload), false);
+        compressor_->add(data, false, payload);
+        if (payload.empty()) return !failed_;
+        return send(payload);
     }
 
     bool started() const { return started_; }
@@ -458,7 +456,7 @@ class ChunkSink final : public BodySink {
     void finish() {
         std::string tail;
         if (compressor_) compressor_->add({}, true, tail);
-        if (!tail.empty()) send(std::move(tail), false);
+        if (!tail.empty()) send(tail);
         if (failed_) return;
         if (!started_) send_head();
         session_.send_from_worker(http10_ ? std::string() : std::string("0\r\n\r\n"), true, false);
@@ -475,11 +473,11 @@ class ChunkSink final : public BodySink {
             failed_ = true;
     }
 
-    bool send(std::string payload, bool last) {
+    bool send(std::string_view payload) {
         if (failed_) return false;
         if (!started_) send_head();
         if (failed_) return false;
-        if (!session_.send_from_worker(http10_ ? std::move(payload) : chunk_frame(payload), last,
+        if (!session_.send_from_worker(http10_ ? std::string(payload) : chunk_frame(payload), false,
                                        false))
             failed_ = true;
         return !failed_;

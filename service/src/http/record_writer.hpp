@@ -17,7 +17,7 @@ namespace rotaly::http {
 class RecordListWriter {
   public:
     RecordListWriter() : out_("[") {}
-    explicit RecordListWriter(BodySink& sink, std::size_t flush_at = 64 * 1024);
+    explicit RecordListWriter(BodySink& sink, std::size_t flush_at = 256 * 1024);
 
     RecordListWriter& begin_record();
     RecordListWriter& end_record();

@@ -113,6 +113,8 @@ class Statement {
 
     bool is_null(int col) const;
     std::string text(int col) const;
+    // The column's text without a copy, valid until the next step(); empty for NULL.
+    std::string_view text_view(int col) const;
     std::optional<std::string> opt_text(int col) const;
     std::int64_t integer(int col) const;
     std::optional<std::int64_t> opt_integer(int col) const;
