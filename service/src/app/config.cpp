@@ -22,7 +22,7 @@ Options:
   --mail-log FILE       append every outgoing mail (recipient, subject, code) to FILE
   --min-app-version V   oldest desktop version still supported (default: any)
   --quiet               do not log requests
-  --http-threads N      workers that run request handlers (default 8); waiting and
+  --http-threads N      workers that run request handlers (default 4); waiting and
                         idle connections use none
   --max-connections N   open connections allowed; more are answered 503 (default 512)
   --header-timeout S    seconds a request's headers may take to arrive (default 10)

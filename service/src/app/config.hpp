@@ -27,7 +27,7 @@ struct Config {
 
     std::size_t max_body_bytes = 1024 * 1024;
     std::size_t db_connections = 4;
-    int http_threads = 8;               // request handler workers; open connections cost none
+    int http_threads = 4;               // request handler workers; open connections cost none
     std::size_t max_connections = 512;  // beyond it a new connection is answered 503
     int header_timeout_ms = 10'000;     // a request's headers must arrive within this
     int body_timeout_ms = 30'000;       // and its body within this

@@ -21,7 +21,7 @@ namespace rotaly::http {
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;  // 0: any free port
-    int workers = 8;
+    int workers = 4;
     std::size_t max_connections = 512;
     std::size_t max_body_bytes = 1024 * 1024;
     std::chrono::milliseconds header_timeout{10'000};
