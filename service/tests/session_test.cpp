@@ -228,6 +228,10 @@ TEST_F(SessionTest, cors_allows_only_the_desktop_origin) {
     auto ok = raw("GET", "/api/staff", "",
                   {{"Origin", "app://main"}, {"Authorization", "Bearer " + owner.token}});
     EXPECT_EQ(ok.header("Access-Control-Allow-Origin"), "app://main");
+    // The desktop's conditional reloads: it may send the tag back and read it.
+    EXPECT_NE(preflight.header("Access-Control-Allow-Headers").find("If-None-Match"),
+              std::string::npos);
+    EXPECT_EQ(ok.header("Access-Control-Expose-Headers"), "ETag");
 
     for (const char* origin : {"https://evil.example", "null", "app://main.evil"}) {
         auto other = raw("OPTIONS", "/api/profile", "",

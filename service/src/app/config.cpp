@@ -36,6 +36,13 @@ Options:
   --mail-log FILE       append every outgoing mail (recipient, subject, code) to FILE
   --min-app-version V   oldest desktop version still supported (default: any)
   --quiet               do not log requests
+  --http-threads N      workers that run request handlers (default 4); waiting and
+                        idle connections use none
+  --max-connections N   open connections allowed; more are answered 503 (default 512)
+  --header-timeout S    seconds a request's headers may take to arrive (default 10)
+  --body-timeout S      seconds a request's body may take to arrive (default 30)
+  --idle-timeout S      seconds a kept-alive connection may wait for its next request
+                        (default 30)
   --help                show this text
 )";
 }
@@ -128,6 +135,25 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
             config.min_app_version = v;
         } else if (arg == "--quiet") {
             config.quiet = true;
+        } else if (arg == "--http-threads") {
+            int n = 0;
+            if (!value(v) || !parse_int(v, n) || n < 1 || n > 256)
+                return fail("--http-threads needs a number from 1 to 256");
+            config.http_threads = n;
+        } else if (arg == "--max-connections") {
+            int n = 0;
+            if (!value(v) || !parse_int(v, n) || n < 1 || n > 100000)
+                return fail("--max-connections needs a number from 1 to 100000");
+            config.max_connections = static_cast<std::size_t>(n);
+        } else if (arg == "--header-timeout" || arg == "--body-timeout" ||
+                   arg == "--idle-timeout") {
+            int seconds = 0;
+            if (!value(v) || !parse_int(v, seconds) || seconds < 1 || seconds > 3600)
+                return fail(arg + " needs a number of seconds from 1 to 3600");
+            int& target = arg == "--header-timeout" ? config.header_timeout_ms
+                          : arg == "--body-timeout" ? config.body_timeout_ms
+                                                    : config.idle_timeout_ms;
+            target = seconds * 1000;
         } else {
             return fail("unknown option " + arg);
         }

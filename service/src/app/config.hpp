@@ -31,8 +31,12 @@ struct Config {
     std::string signing_key_path;  // empty: signing.key in the SQLite data directory
     std::string migrate_from;      // sqlite:PATH to copy into the PostgreSQL database, then exit
     int tick_seconds = 60;
-    int http_threads =
-        24;  // one per open connection (cpp-httplib keeps a thread per keep-alive connection)
+    int http_threads = 4;               // request handler workers; open connections cost none
+    std::size_t max_connections = 512;  // beyond it a new connection is answered 503
+    int header_timeout_ms = 10'000;     // a request's headers must arrive within this
+    int body_timeout_ms = 30'000;       // and its body within this
+    int idle_timeout_ms = 30'000;       // a kept-alive connection with no request is closed
+    int write_timeout_ms = 30'000;      // a client that does not take its answer is dropped
     int token_lifetime_hours = 24 * 7;
     PasswordCost password_cost = PasswordCost::interactive;
     bool start_ticker = true;

@@ -1,6 +1,7 @@
 #include "http/api.hpp"
 
 #include <iostream>
+#include <memory>
 
 #include "app/app.hpp"
 #include "domain/permissions.hpp"
@@ -48,7 +49,7 @@ int status_of(ErrorKind kind) {
     return 400;
 }
 
-std::string bearer_token(const httplib::Request& req) {
+std::string bearer_token(const Request& req) {
     auto auth = req.get_header_value("Authorization");
     constexpr std::string_view prefix = "Bearer ";
     if (auth.size() > prefix.size() && auth.compare(0, prefix.size(), prefix) == 0)
@@ -60,7 +61,7 @@ std::string bearer_token(const httplib::Request& req) {
 // start (SameSite treats every port of 127.0.0.1 as one site). A change authenticated by
 // the cookie must therefore be one a page of another origin cannot send without a CORS
 // preflight: JSON content, and no foreign Origin.
-void refuse_cross_site(const httplib::Request& req) {
+void refuse_cross_site(const Request& req) {
     if (req.method == "GET" || req.method == "HEAD") return;
     const auto type = req.get_header_value("Content-Type");
     bool json = type.compare(0, 16, "application/json") == 0;
@@ -84,8 +85,8 @@ const std::string& RequestContext::param(const std::string& name) const {
 }
 
 std::optional<std::string> RequestContext::query(const std::string& name) const {
-    if (!req.has_param(name.c_str())) return std::nullopt;
-    auto v = req.get_param_value(name.c_str());
+    if (!req.has_param(name)) return std::nullopt;
+    auto v = req.get_param_value(name);
     if (v.empty()) return std::nullopt;
     return v;
 }
@@ -118,6 +119,13 @@ Reply Reply::none() {
     return r;
 }
 
+Reply Reply::streamed(std::string content_type, std::function<bool(BodySink&)> produce) {
+    Reply r;
+    r.content_type = std::move(content_type);
+    r.producer = std::move(produce);
+    return r;
+}
+
 Reply Reply::text(std::string body, std::string content_type, int status) {
     Reply r;
     r.status = status;
@@ -126,7 +134,7 @@ Reply Reply::text(std::string body, std::string content_type, int status) {
     return r;
 }
 
-void write_error(httplib::Response& res, int status, const std::string& message) {
+void write_error(Response& res, int status, const std::string& message) {
     res.status = status;
     res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
 }
@@ -202,7 +210,7 @@ bool Api::knows_path(const std::string& path) const {
     return match("", split_path(path), params) != nullptr;
 }
 
-void Api::dispatch(const httplib::Request& req, httplib::Response& res) {
+void Api::dispatch(const Request& req, Response& res) {
     try {
         auto path = split_path(req.path);
         std::map<std::string, std::string> params;
@@ -214,7 +222,9 @@ void Api::dispatch(const httplib::Request& req, httplib::Response& res) {
                 write_error(res, 404, "There is no such address: " + req.path);
             return;
         }
-        RequestContext ctx(req, app_);
+        // Shared so a streamed answer keeps it (and its database lease) until the last piece.
+        auto shared_ctx = std::make_shared<RequestContext>(req, app_);
+        RequestContext& ctx = *shared_ctx;
         ctx.set_params(std::move(params));
         std::string token = bearer_token(req);
         if (token.empty()) {
@@ -237,8 +247,14 @@ void Api::dispatch(const httplib::Request& req, httplib::Response& res) {
         Reply reply = route->handler(ctx);
         res.status = reply.status;
         for (auto& [k, v] : reply.headers) res.set_header(k, v);
-        if (reply.status != 204 && !reply.content_type.empty())
-            res.set_content(reply.body, reply.content_type);
+        if (reply.producer) {
+            res.set_header("Content-Type", reply.content_type);
+            res.stream = [shared_ctx, produce = std::move(reply.producer)](BodySink& sink) {
+                return produce(sink);
+            };
+        } else if (reply.status != 204 && !reply.content_type.empty()) {
+            res.set_content(std::move(reply.body), reply.content_type);
+        }
     } catch (const Failure& f) {
         write_error(res, status_of(f.error().kind), f.error().message);
     } catch (const nlohmann::json::exception& e) {

@@ -6,8 +6,6 @@
 // a Reply. Any Failure thrown on the way becomes `{"error": text}` with its status at one
 // place (Api::dispatch).
 
-#include <httplib.h>
-
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "domain/member.hpp"
+#include "http/message.hpp"
 #include "store/db.hpp"
 
 namespace rotaly {
@@ -33,9 +32,9 @@ using AuthUser = rotaly::Member;
 
 class RequestContext {
   public:
-    RequestContext(const httplib::Request& request, App& app) : req(request), app_(app) {}
+    RequestContext(const Request& request, App& app) : req(request), app_(app) {}
 
-    const httplib::Request& req;
+    const Request& req;
 
     App& app() { return app_; }
     // The signed-in member. Routes registered as Access::member always have one.
@@ -72,10 +71,16 @@ struct Reply {
     std::string body;
     std::string content_type;
     std::vector<std::pair<std::string, std::string>> headers;
+    // Set for answers written piece by piece (large lists): the body is produced after the
+    // handler returns, while its RequestContext (and database lease) is still held.
+    std::function<bool(BodySink&)> producer;
 
     static Reply json(const nlohmann::json& value, int status = 200);
     static Reply none();  // 204, no body
     static Reply text(std::string body, std::string content_type, int status = 200);
+    // A 200 answer streamed by `produce`, which answers false when it stopped early. Checks
+    // that can refuse the request belong before it: once a piece is sent the status is fixed.
+    static Reply streamed(std::string content_type, std::function<bool(BodySink&)> produce);
     Reply& header(std::string name, std::string value) {
         headers.emplace_back(std::move(name), std::move(value));
         return *this;
@@ -141,7 +146,7 @@ class Api {
 
     // Runs the whole request: route match, session resolution, the declared access check,
     // handler, error shape.
-    void dispatch(const httplib::Request& req, httplib::Response& res);
+    void dispatch(const Request& req, Response& res);
     // True when some route has this path (any method); decides 405 against 404.
     bool knows_path(const std::string& path) const;
     // Every registered route, in registration order (read by the route sweep tests).
@@ -167,6 +172,6 @@ class Api {
 void register_all_routes(Api& api);
 
 // Writes `{"error": message}` with the status.
-void write_error(httplib::Response& res, int status, const std::string& message);
+void write_error(Response& res, int status, const std::string& message);
 
 }  // namespace rotaly::http

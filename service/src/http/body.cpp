@@ -27,7 +27,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-Body Body::parse(const httplib::Request& req) {
+Body Body::parse(const Request& req) {
     if (trim(req.body).empty()) return Body(nlohmann::json::object());
     nlohmann::json v = nlohmann::json::parse(req.body, nullptr, false);
     if (v.is_discarded()) refuse("The request body is not valid JSON.");

@@ -2,13 +2,13 @@
 // Reading JSON request bodies. Every accessor refuses a wrong type or a missing member
 // with 400 and a text naming the member, e.g. "email is required", "active must be true or false".
 
-#include <httplib.h>
-
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "http/message.hpp"
 
 namespace rotaly::http {
 
@@ -16,7 +16,7 @@ class Body {
   public:
     // The request's body as a JSON object. An empty body reads as {} so calls whose members
     // are all optional may send nothing.
-    static Body parse(const httplib::Request& req);
+    static Body parse(const Request& req);
     explicit Body(nlohmann::json value) : v_(std::move(value)) {}
 
     const nlohmann::json& json() const { return v_; }

@@ -2,7 +2,7 @@
 
 namespace rotaly::http {
 
-std::string session_cookie(const httplib::Request& req) {
+std::string session_cookie(const Request& req) {
     auto n = req.get_header_value_count("Cookie");
     const std::string name = std::string(session_cookie_name) + "=";
     for (std::size_t k = 0; k < n; ++k) {

@@ -10,9 +10,26 @@ RecordListWriter& RecordListWriter::begin_record() {
     return *this;
 }
 
+RecordListWriter::RecordListWriter(BodySink& sink, std::size_t flush_at)
+    : out_("["), sink_(&sink), flush_at_(flush_at) {
+    out_.reserve(flush_at + flush_at / 4);
+}
+
 RecordListWriter& RecordListWriter::end_record() {
     out_ += '}';
+    if (sink_ && out_.size() >= flush_at_) flush();
     return *this;
+}
+
+void RecordListWriter::flush() {
+    if (ok_ && !out_.empty()) ok_ = sink_->write(out_);
+    out_.clear();
+}
+
+bool RecordListWriter::finish() {
+    out_ += ']';
+    flush();
+    return ok_;
 }
 
 void RecordListWriter::key(std::string_view k) {
@@ -25,8 +42,14 @@ void RecordListWriter::key(std::string_view k) {
 void RecordListWriter::string(std::string_view s) {
     static const char* hex = "0123456789abcdef";
     out_ += '"';
-    for (char c : s) {
+    // Runs of ordinary characters are copied at once; only the rare escapes go one by one.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
         auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && c != '"' && c != '\\') continue;
+        out_.append(s.data() + run, i - run);
+        run = i + 1;
         switch (c) {
             case '"':
                 out_ += "\\\"";
@@ -50,16 +73,13 @@ void RecordListWriter::string(std::string_view s) {
                 out_ += "\\f";
                 break;
             default:
-                if (u < 0x20) {
-                    out_ += "\\u00";
-                    out_ += hex[u >> 4];
-                    out_ += hex[u & 0x0f];
-                } else {
-                    // Text reaches the database only through the JSON parser, so it is valid UTF-8.
-                    out_ += c;
-                }
+                out_ += "\\u00";
+                out_ += hex[u >> 4];
+                out_ += hex[u & 0x0f];
         }
     }
+    // Text reaches the database only through the JSON parser, so it is valid UTF-8.
+    out_.append(s.data() + run, s.size() - run);
     out_ += '"';
 }
 

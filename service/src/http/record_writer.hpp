@@ -1,6 +1,8 @@
 #pragma once
 // Writes lists of records straight into JSON text. Staff lists and schedule reads return
 // hundreds to thousands of rows; building a JSON tree for them first cost more than the SQL.
+// Given a sink, the writer hands its text over every few dozen KiB, so a long list is sent
+// while it is read and never held whole.
 
 #include <cstdint>
 #include <optional>
@@ -8,11 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "http/message.hpp"
+
 namespace rotaly::http {
 
 class RecordListWriter {
   public:
     RecordListWriter() : out_("[") {}
+    explicit RecordListWriter(BodySink& sink, std::size_t flush_at = 256 * 1024);
 
     RecordListWriter& begin_record();
     RecordListWriter& end_record();
@@ -28,12 +33,21 @@ class RecordListWriter {
     RecordListWriter& field(std::string_view key, std::optional<std::int64_t> value);
     RecordListWriter& field(std::string_view key, const std::vector<std::string>& values);
     std::string take();
+    // Streaming form: writes the rest to the sink; false when the client has gone.
+    bool finish();
+    // False once the sink refused a piece; producers may stop reading rows.
+    bool ok() const { return ok_; }
 
   private:
     void key(std::string_view k);
     void string(std::string_view s);
 
+    void flush();
+
     std::string out_;
+    BodySink* sink_ = nullptr;
+    std::size_t flush_at_ = 0;
+    bool ok_ = true;
     bool first_record_ = true;
     bool first_field_ = true;
 };

@@ -21,26 +21,50 @@ namespace {
 
 using namespace shift_json;
 
+void write_shift(RecordListWriter& w, const store::ShiftRow& s) {
+    w.begin_record()
+        .field("id", s.id)
+        .field("org_id", s.org_id)
+        .field("start_at", s.start_at)
+        .field("end_at", s.end_at)
+        .field("status", s.status)
+        .field("series_id", s.series_id)
+        .field("client_id", s.client_id)
+        .field("service_type_id", s.service_type_id)
+        .field("location_id", s.location_id)
+        .field("notes", s.notes)
+        .field("break_minutes", s.break_minutes)
+        .field("open_for_pickup", s.open_for_pickup)
+        .field("cancellation_reason", s.cancellation_reason)
+        .end_record();
+}
+
 Reply shift_list(const std::vector<store::ShiftRow>& rows) {
     RecordListWriter w;
-    for (const auto& s : rows) {
-        w.begin_record()
-            .field("id", s.id)
-            .field("org_id", s.org_id)
-            .field("start_at", s.start_at)
-            .field("end_at", s.end_at)
-            .field("status", s.status)
-            .field("series_id", s.series_id)
-            .field("client_id", s.client_id)
-            .field("service_type_id", s.service_type_id)
-            .field("location_id", s.location_id)
-            .field("notes", s.notes)
-            .field("break_minutes", s.break_minutes)
-            .field("open_for_pickup", s.open_for_pickup)
-            .field("cancellation_reason", s.cancellation_reason)
-            .end_record();
-    }
+    for (const auto& s : rows) write_shift(w, s);
     return Reply::text(w.take(), "application/json");
+}
+
+void write_detail(RecordListWriter& w, const store::DetailRow& d) {
+    const auto& s = d.shift;
+    w.begin_record()
+        .field("shift_id", s.id)
+        .field("start_at", s.start_at)
+        .field("end_at", s.end_at)
+        .field("actual_start_at", d.actual_start_at)
+        .field("actual_end_at", d.actual_end_at)
+        .field("status", s.status)
+        .field("series_id", s.series_id)
+        .field("location_id", s.location_id)
+        .field("location_name", d.location_name)
+        .field("client_name", d.client_name)
+        .field("service_type_name", d.service_type_name)
+        .field("staff_names", d.staff_names)
+        .field("open_for_pickup", s.open_for_pickup)
+        .field("notes", s.notes)
+        .field("payroll_approved", s.payroll_approved)
+        .field("billing_approved", s.billing_approved)
+        .end_record();
 }
 
 json opt(const std::optional<std::string>& v) {
@@ -60,45 +84,37 @@ shifts::ShiftFields fields_of(const Body& body) {
     return f;
 }
 
-// The details list of a range, written straight from the store's rows.
-Reply details_list(RequestContext& ctx, const std::string& from, const std::string& to) {
-    RecordListWriter w;
-
-    for (const auto& d : store::shifts::details(ctx.db(), ctx.org_id(), from, to)) {
-        const auto& s = d.shift;
-        w.begin_record()
-            .field("shift_id", s.id)
-            .field("start_at", s.start_at)
-            .field("end_at", s.end_at)
-            .field("actual_start_at", d.actual_start_at)
-            .field("actual_end_at", d.actual_end_at)
-            .field("status", s.status)
-            .field("series_id", s.series_id)
-            .field("location_id", s.location_id)
-            .field("location_name", d.location_name)
-            .field("client_name", d.client_name)
-            .field("service_type_name", d.service_type_name)
-            .field("staff_names", d.staff_names)
-            .field("open_for_pickup", s.open_for_pickup)
-            .field("notes", s.notes)
-            .field("payroll_approved", s.payroll_approved)
-            .field("billing_approved", s.billing_approved)
-            .end_record();
-    }
-    return Reply::text(w.take(), "application/json");
-}
-
 void register_reads(Api& api) {
+    // The two large lists are streamed: rows go out as they are read, so a 90-day list of a
+    // large organisation never sits whole in memory. A caller whose copy is current gets 304.
     api.get("/api/shifts", Access::member, [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
-        return versioned_read(ctx, from + "|" + to, [&] {
-            return shift_list(store::shifts::overlapping(ctx.db(), ctx.org_id(), from, to));
+        return versioned_read(ctx, from + "|" + to, [&ctx, from, to] {
+            return Reply::streamed("application/json", [&ctx, from, to](BodySink& sink) {
+                RecordListWriter w(sink);
+                store::shifts::each_overlapping(ctx.db(), ctx.org_id(), from, to,
+                                                [&](const store::ShiftRow& s) {
+                                                    write_shift(w, s);
+                                                    return w.ok();
+                                                });
+                return w.finish();
+            });
         });
     });
 
     api.get("/api/shifts/details", Access::member, [](RequestContext& ctx) {
         auto [from, to] = range(ctx);
-        return versioned_read(ctx, from + "|" + to, [&] { return details_list(ctx, from, to); });
+        return versioned_read(ctx, from + "|" + to, [&ctx, from, to] {
+            return Reply::streamed("application/json", [&ctx, from, to](BodySink& sink) {
+                RecordListWriter w(sink);
+                store::shifts::each_detail(ctx.db(), ctx.org_id(), from, to,
+                                           [&](const store::DetailRow& d) {
+                                               write_detail(w, d);
+                                               return w.ok();
+                                           });
+                return w.finish();
+            });
+        });
     });
 
     api.get("/api/shifts/assignments", Access::member, [](RequestContext& ctx) {

@@ -37,7 +37,7 @@ bool read_file(const fs::path& p, std::string& out) {
 }
 
 // A request path is safe when every segment is an ordinary name: no "..", no ".", no
-// backslash and no NUL. cpp-httplib has already percent-decoded it.
+// backslash and no NUL. The connection layer has already percent-decoded it.
 bool safe_relative(const std::string& path, fs::path& out) {
     fs::path rel;
     std::size_t i = 0;
@@ -66,7 +66,7 @@ StaticFiles::StaticFiles(const std::string& dir) {
     root_ = ec ? fs::path(dir) : canonical;
 }
 
-void StaticFiles::serve(const httplib::Request& req, httplib::Response& res) const {
+void StaticFiles::serve(const Request& req, Response& res) const {
     if (root_.empty()) {
         write_error(res, 404, "There is no such address: " + req.path);
         return;

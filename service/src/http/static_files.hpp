@@ -2,10 +2,10 @@
 // Serves the built UI to browsers. A path that names no file gets the entry page so the
 // UI's own routes (/schedule, /staff/…) load on refresh. Paths never leave the UI folder.
 
-#include <httplib.h>
-
 #include <filesystem>
 #include <string>
+
+#include "http/message.hpp"
 
 namespace rotaly::http {
 
@@ -13,7 +13,7 @@ class StaticFiles {
   public:
     // An empty directory means no UI is served: every non-API path answers 404.
     explicit StaticFiles(const std::string& dir);
-    void serve(const httplib::Request& req, httplib::Response& res) const;
+    void serve(const Request& req, Response& res) const;
 
   private:
     std::filesystem::path root_;

@@ -1,5 +1,6 @@
 #include "store/shift_store.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "util/ids.hpp"
@@ -37,6 +38,38 @@ ShiftRow read_shift(Statement& st) {
     r.created_at = st.text(16);
     r.updated_at = st.text(17);
     return r;
+}
+
+void assign_text(Statement& st, int col, std::optional<std::string>& out) {
+    if (st.is_null(col)) {
+        out.reset();
+        return;
+    }
+    if (!out) out.emplace();
+    out->assign(st.text_view(col));
+}
+
+// Fills a row that is reused from one step to the next: its strings keep their capacity,
+// so a long list is read without an allocation per column.
+void read_shift_into(Statement& st, ShiftRow& r) {
+    r.id.assign(st.text_view(0));
+    r.org_id.assign(st.text_view(1));
+    assign_text(st, 2, r.series_id);
+    assign_text(st, 3, r.occurrence_date);
+    r.start_at.assign(st.text_view(4));
+    r.end_at.assign(st.text_view(5));
+    r.status.assign(st.text_view(6));
+    assign_text(st, 7, r.client_id);
+    assign_text(st, 8, r.service_type_id);
+    assign_text(st, 9, r.location_id);
+    assign_text(st, 10, r.notes);
+    r.break_minutes = st.opt_integer(11);
+    r.open_for_pickup = st.boolean(12);
+    assign_text(st, 13, r.cancellation_reason);
+    r.payroll_approved = st.boolean(14);
+    r.billing_approved = st.boolean(15);
+    r.created_at.assign(st.text_view(16));
+    r.updated_at.assign(st.text_view(17));
 }
 
 std::vector<ShiftRow> read_all(Statement& st) {
@@ -139,10 +172,34 @@ std::vector<ShiftRow> by_ids(Connection& db, const std::string& org_id,
     return out;
 }
 
+void each_overlapping(Connection& db, const std::string& org_id, const std::string& from,
+                      const std::string& to, const std::function<bool(const ShiftRow&)>& visit) {
+    auto st =
+        db.prepare(select_shifts("WHERE s.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
+                                 "s.end_at > ?2 ORDER BY s.start_at, s.id"));
+    st.bind_all(org_id, from, to, lookback(from));
+    ShiftRow row;
+    while (st.step()) {
+        read_shift_into(st, row);
+        if (!visit(row)) return;
+    }
+}
+
 std::vector<DetailRow> details(Connection& db, const std::string& org_id, const std::string& from,
                                const std::string& to) {
-    // Four flat queries stitched together: per-row subqueries made a 90-day list of a large
-    // organisation several times slower.
+    std::vector<DetailRow> out;
+    each_detail(db, org_id, from, to, [&](const DetailRow& d) {
+        out.push_back(d);
+        return true;
+    });
+    return out;
+}
+
+void each_detail(Connection& db, const std::string& org_id, const std::string& from,
+                 const std::string& to, const std::function<bool(const DetailRow&)>& visit) {
+    // One pass over the range, joined to the assignments (one row per person, a shift's rows
+    // next to each other), plus small name tables: earlier versions scanned the range three
+    // times and kept a 90-day map of staff names, which cost more than the rows themselves.
     auto names = [&](const char* sql) {
         std::unordered_map<std::string, std::string> out;
         auto st = db.prepare(sql);
@@ -153,30 +210,19 @@ std::vector<DetailRow> details(Connection& db, const std::string& org_id, const 
     auto locations = names("SELECT id, name FROM locations WHERE org_id = ?1");
     auto clients = names("SELECT id, full_name FROM clients WHERE org_id = ?1");
     auto types = names("SELECT id, name FROM service_types WHERE org_id = ?1");
+    // Names come only from this organisation's staff, whatever an assignment points at.
+    auto staff = names("SELECT id, full_name FROM staff WHERE org_id = ?1");
     auto lookup = [](const std::unordered_map<std::string, std::string>& m,
-                     const std::optional<std::string>& id) -> std::optional<std::string> {
-        if (!id) return std::nullopt;
-        auto it = m.find(*id);
-        if (it == m.end()) return std::nullopt;
-        return it->second;
+                     const std::optional<std::string>& id, std::optional<std::string>& out) {
+        auto it = id ? m.find(*id) : m.end();
+        if (it == m.end()) {
+            out.reset();
+        } else {
+            if (!out) out.emplace();
+            out->assign(it->second);
+        }
     };
 
-    std::unordered_map<std::string, std::string> staff_names;
-    {
-        auto st = db.prepare(
-            "SELECT a.shift_id, st.full_name FROM shifts s "
-            "CROSS JOIN shift_assignments a ON a.shift_id = s.id "
-            "JOIN staff st ON st.id = a.staff_id "
-            "WHERE s.org_id = ?1 AND +a.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
-            "s.end_at > ?2 "
-            "ORDER BY a.shift_id, st.full_name");
-        st.bind_all(org_id, from, to, lookback(from));
-        while (st.step()) {
-            auto& joined = staff_names[st.text(0)];
-            if (!joined.empty()) joined += ", ";
-            joined += st.text(1);
-        }
-    }
     std::unordered_map<std::string,
                        std::pair<std::optional<std::string>, std::optional<std::string>>>
         worked;
@@ -193,22 +239,54 @@ std::vector<DetailRow> details(Connection& db, const std::string& org_id, const 
         while (st.step()) worked.emplace(st.text(0), std::pair{st.opt_text(1), st.opt_text(2)});
     }
 
-    std::vector<DetailRow> out;
-    for (auto& shift : overlapping(db, org_id, from, to)) {
-        DetailRow d;
+    auto st = db.prepare(std::string("SELECT ") + kShiftColumns +
+                         ", a.staff_id FROM shifts s "
+                         "LEFT JOIN shift_assignments a ON a.shift_id = s.id "
+                         "WHERE s.org_id = ?1 AND s.start_at >= ?4 AND s.start_at < ?3 AND "
+                         "s.end_at > ?2 ORDER BY s.start_at, s.id");
+    st.bind_all(org_id, from, to, lookback(from));
+    DetailRow d;
+    std::vector<std::string_view> people;
+    std::string key;
+    bool have = false;
+    auto emit = [&]() {
+        const auto& shift = d.shift;
+        d.actual_start_at.reset();
+        d.actual_end_at.reset();
         if (auto it = worked.find(shift.id); it != worked.end()) {
             d.actual_start_at = it->second.first;
             d.actual_end_at = it->second.second;
         }
-        if (auto it = staff_names.find(shift.id); it != staff_names.end())
-            d.staff_names = it->second;
-        d.location_name = lookup(locations, shift.location_id);
-        d.client_name = lookup(clients, shift.client_id);
-        d.service_type_name = lookup(types, shift.service_type_id);
-        d.shift = std::move(shift);
-        out.push_back(std::move(d));
+        if (people.empty()) {
+            d.staff_names.reset();
+        } else {
+            std::sort(people.begin(), people.end());
+            if (!d.staff_names) d.staff_names.emplace();
+            d.staff_names->clear();
+            for (std::size_t i = 0; i < people.size(); ++i) {
+                if (i) *d.staff_names += ", ";
+                d.staff_names->append(people[i]);
+            }
+        }
+        lookup(locations, shift.location_id, d.location_name);
+        lookup(clients, shift.client_id, d.client_name);
+        lookup(types, shift.service_type_id, d.service_type_name);
+        return visit(d);
+    };
+    while (st.step()) {
+        if (!have || st.text_view(0) != d.shift.id) {
+            if (have && !emit()) return;
+            read_shift_into(st, d.shift);
+            people.clear();
+            have = true;
+        }
+        if (!st.is_null(kShiftColumnCount)) {
+            key.assign(st.text_view(kShiftColumnCount));
+            auto it = staff.find(key);
+            if (it != staff.end()) people.emplace_back(it->second);
+        }
     }
-    return out;
+    if (have) emit();
 }
 
 void update(Connection& db, const ShiftRow& s) {

@@ -3,6 +3,7 @@
 // read around them (staff names, clock events, claims, time off). Every query is scoped by
 // organisation; instants are the shared UTC text form, which sorts as time.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,12 @@ std::vector<ShiftRow> of_series(Connection& db, const std::string& org_id,
                                 const std::string& series_id);
 std::vector<ShiftRow> by_ids(Connection& db, const std::string& org_id,
                              const std::vector<std::string>& ids);
+// Row by row, for answers streamed while they are read: the visitor answers false to stop.
+// The row it gets is reused for the next one.
+void each_overlapping(Connection& db, const std::string& org_id, const std::string& from,
+                      const std::string& to, const std::function<bool(const ShiftRow&)>& visit);
+void each_detail(Connection& db, const std::string& org_id, const std::string& from,
+                 const std::string& to, const std::function<bool(const DetailRow&)>& visit);
 std::vector<DetailRow> details(Connection& db, const std::string& org_id, const std::string& from,
                                const std::string& to);
 // Writes the editable fields, status and flags of the row.

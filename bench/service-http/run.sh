@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The HTTP layer of the service under connection load, and the schedule reads, for the
+# shift benchmark's organisation (500 staff, a year of shifts) on loopback. Each figure is
+# printed beside its baseline from the same run: the goal value for the connection rows,
+# SQLite's own json_group_array of the same rows for the shift list.
+# Env: ROTALY_BUILD_DIR (default build/default), BENCH_SECONDS (default 5 per wrk run).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${ROTALY_BUILD_DIR:-$root/build/default}"
+service="$build/service/rotaly-service"
+seconds="${BENCH_SECONDS:-5}"
+[ -x "$service" ] || { echo "service not built: $service" >&2; exit 1; }
+command -v wrk >/dev/null || { echo "wrk is not installed" >&2; exit 1; }
+
+work="$(mktemp -d)"
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
+start_service() {
+  "$service" --db "$work/bench.db" --port "$port" --quiet "$@" 2>"$work/service.log" &
+  pid=$!
+  for _ in $(seq 1 300); do
+    curl -fsS "http://127.0.0.1:$port/api/app-version" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "service did not start" >&2; cat "$work/service.log" >&2; exit 1
+}
+stop_service() { kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""; }
+
+# wrk --latency output → "p50 p99" in milliseconds
+wrk_ms() {
+  awk 'function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /m$/) return v * 60000; return v * 1000 }
+       $1=="50%" {p50=ms($2)} $1=="99%" {p99=ms($2)} END {printf "%.2f %.2f\n", p50, p99}'
+}
+# label, measured, goal (both ms), "<=" check
+row() { awk -v l="$1" -v m="$2" -v g="$3" 'BEGIN { printf "  %-58s %9.2f ms   goal <= %6.1f ms   %s\n", l, m, g, (m <= g ? "ok" : "OVER") }'; }
+
+start_service --demo --demo-staff 500
+stop_service
+python3 "$root/bench/service-shifts/seed_year.py" "$work/bench.db" >/dev/null
+start_service
+base="http://127.0.0.1:$port"
+token="$(curl -fsS -X POST "$base/api/auth/desktop-login" -H 'Content-Type: application/json' \
+  -d '{"email":"scheduler@demo.rotaly.test","password":"demo-password"}' |
+  python3 -c 'import sys, json; print(json.load(sys.stdin)["token"])')"
+auth="Authorization: Bearer $token"
+
+read -r week_from week_to days90_to < <(python3 -c '
+from datetime import datetime, timedelta, timezone
+d = datetime.now(timezone.utc).replace(hour=0, minute=0, second=0, microsecond=0)
+f = lambda t: t.strftime("%Y-%m-%dT%H:%M:%S.000Z")
+print(f(d - timedelta(days=1)), f(d + timedelta(days=8)), f(d + timedelta(days=90)))')
+
+echo "rotaly-service HTTP layer on loopback ($(nproc) cores shared with the clients), 500 staff, a year of shifts"
+echo "connections (wrk -t2 -d${seconds}s; python clients for idle and slow connections)"
+read -r p50 p99 < <(wrk -t2 -c50 -d"${seconds}s" --timeout 30s --latency -H "$auth" "$base/api/auth/session" | wrk_ms)
+row "GET /api/auth/session, 50 keep-alive clients, p99 (p50 $p50)" "$p99" 50
+read -r p50 p99 < <(wrk -t2 -c100 -d"${seconds}s" --timeout 30s --latency -H "$auth" "$base/api/clients" | wrk_ms)
+row "GET /api/clients, 100 clients, p99 (p50 $p50)" "$p99" 80
+read -r p50 worst < <(python3 "$here/clients.py" "$port" "$token" idle 30 20)
+row "one request beside 30 idle keep-alive connections (max $worst)" "$p50" 20
+read -r p50 worst < <(python3 "$here/clients.py" "$port" "$token" slow 30 20)
+row "one request beside 30 slow-header clients (max $worst)" "$p50" 20
+
+echo "schedule reads"
+shifts="$base/api/shifts?from=$week_from&to=$week_to"
+read -r sql_ms rows bytes < <(python3 "$here/sqlite_baseline.py" "$work/bench.db" "$week_from" "$week_to" 20)
+read -r p50 p99 < <(wrk -t1 -c1 -d"${seconds}s" --timeout 30s --latency -H "$auth" "$shifts" | wrk_ms)
+read -r sql_after _ _ < <(python3 "$here/sqlite_baseline.py" "$work/bench.db" "$week_from" "$week_to" 20)
+sql_ms="$(awk -v a="$sql_ms" -v b="$sql_after" 'BEGIN { printf "%.2f", (a < b ? a : b) }')"
+printf '  GET /api/shifts, 9 days, %s rows (%s bytes), one client: p50 %.2f ms; SQLite json_group_array %.2f ms; ratio %s (goal <= 1.2)\n' \
+  "$rows" "$bytes" "$p50" "$sql_ms" "$(awk -v a="$p50" -v b="$sql_ms" 'BEGIN { printf "%.2f", a / b }')"
+read -r p50 p99 < <(wrk -t2 -c8 -d"${seconds}s" --timeout 30s --latency -H "$auth" "$shifts" | wrk_ms)
+row "GET /api/shifts, 9 days, 8 connections, p99 (p50 $p50)" "$p99" 60
+
+details="$base/api/shifts/details?from=$week_from&to=$days90_to"
+rss() { awk -v k="$1:" '$1==k {print $2}' "/proc/$pid/status"; }
+before="$(rss VmRSS)"
+echo 5 > "/proc/$pid/clear_refs" 2>/dev/null || true
+times=""
+for _ in 1 2 3 4 5; do
+  times="$times $(curl -fsS -o "$work/details.json" -w '%{time_total}' -H "$auth" "$details")"
+done
+peak="$(rss VmHWM)"
+detail_rows="$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$work/details.json")"
+detail_bytes="$(wc -c < "$work/details.json")"
+median="$(echo "$times" | tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)] * 1000}')"
+row "GET /api/shifts/details, 90 days, $detail_rows rows ($((detail_bytes / 1048576)) MiB), median of 5" "$median" 300
+printf '  peak memory growth while answering it: %d KiB (answer %d KiB; resident before %d KiB)\n' \
+  "$(( peak > before ? peak - before : 0 ))" "$((detail_bytes / 1024))" "$before"
