@@ -151,29 +151,24 @@ int count_parameters(std::string_view sql) {
 class PostgresConnection final : public Connection {
   public:
     PostgresConnection(const std::string& url, const ConnectionOptions& options) {
-        conn_ = PQconnectdb(url.c_str());
-        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-            std::string msg = first_line(conn_ ? PQerrorMessage(conn_) : "out of memory");
-            if (conn_) PQfinish(conn_);
-            conn_ = nullptr;
+        conn_.reset(PQconnectdb(url.c_str()));
+        if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
+            std::string msg = first_line(conn_ ? PQerrorMessage(conn_.get()) : "out of memory");
             throw DbError(DbError::Kind::unavailable, "cannot connect to PostgreSQL: " + msg);
         }
         PQsetNoticeProcessor(
-            conn_, [](void*, const char*) {}, nullptr);
+            conn_.get(), [](void*, const char*) {}, nullptr);
         settings_ = "SET statement_timeout = " + std::to_string(options.statement_timeout_ms) +
                     "; SET lock_timeout = " + std::to_string(options.statement_timeout_ms) +
                     "; SET client_min_messages = warning; SET TimeZone = 'UTC'";
         exec(settings_);
-    }
-    ~PostgresConnection() override {
-        if (conn_) PQfinish(conn_);
     }
 
     Engine engine() const override { return Engine::postgres; }
 
     void exec(std::string_view sql) override {
         reconnect_if_lost();
-        Result res(PQexec(conn_, std::string(sql).c_str()));
+        Result res(PQexec(conn_.get(), std::string(sql).c_str()));
         check(res.get(), "exec");
     }
 
@@ -212,7 +207,7 @@ class PostgresConnection final : public Connection {
         std::vector<const char*> params;
         params.reserve(values.size());
         for (const auto& v : values) params.push_back(v ? v->c_str() : nullptr);
-        Result res(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
+        Result res(PQexecPrepared(conn_.get(), name.c_str(), static_cast<int>(params.size()),
                                   params.data(), nullptr, nullptr, 0));
         check(res.get(), "step");
         if (PQresultStatus(res.get()) == PGRES_COMMAND_OK) {
@@ -237,7 +232,7 @@ class PostgresConnection final : public Connection {
             std::string text = to_postgres_text(sql);
             int params = count_parameters(text);
             std::string name = "s" + std::to_string(++next_name_);
-            Result res(PQprepare(conn_, name.c_str(), text.c_str(), params, nullptr));
+            Result res(PQprepare(conn_.get(), name.c_str(), text.c_str(), params, nullptr));
             check(res.get(), "prepare");
             it = prepared_.emplace(std::move(key), Prepared{name, params}).first;
         }
@@ -255,26 +250,30 @@ class PostgresConnection final : public Connection {
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
         std::string msg(what);
         msg += ": ";
-        msg += first_line(res ? PQresultErrorMessage(res) : PQerrorMessage(conn_));
-        throw DbError(kind_of(res, conn_), msg);
+        msg += first_line(res ? PQresultErrorMessage(res) : PQerrorMessage(conn_.get()));
+        throw DbError(kind_of(res, conn_.get()), msg);
     }
 
     // A connection the server dropped (restart, fail-over) is opened again before its next
     // use; its prepared statements went with it.
     void reconnect_if_lost() {
-        if (PQstatus(conn_) == CONNECTION_OK) return;
-        PQreset(conn_);
+        if (PQstatus(conn_.get()) == CONNECTION_OK) return;
+        PQreset(conn_.get());
         prepared_.clear();
-        if (PQstatus(conn_) != CONNECTION_OK)
+        if (PQstatus(conn_.get()) != CONNECTION_OK)
             throw DbError(DbError::Kind::unavailable,
-                          "cannot reach PostgreSQL: " + first_line(PQerrorMessage(conn_)));
-        Result res(PQexec(conn_, settings_.c_str()));
+                          "cannot reach PostgreSQL: " + first_line(PQerrorMessage(conn_.get())));
+        Result res(PQexec(conn_.get(), settings_.c_str()));
         check(res.get(), "settings");
     }
 
-    void rollback_quietly() { Result res(PQexec(conn_, "ROLLBACK")); }
+    void rollback_quietly() { Result res(PQexec(conn_.get(), "ROLLBACK")); }
 
-    PGconn* conn_ = nullptr;
+    struct Finish {
+        void operator()(PGconn* c) const { PQfinish(c); }
+    };
+    // Owned from the moment it exists, so a constructor that fails half-way leaks nothing.
+    std::unique_ptr<PGconn, Finish> conn_;
     std::string settings_;
     std::unordered_map<std::string, Prepared> prepared_;
     std::uint64_t next_name_ = 0;

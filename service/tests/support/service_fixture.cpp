@@ -5,6 +5,7 @@
 
 #include "demo/seed.hpp"
 #include "domain/accounts.hpp"
+#include "domain/jobs.hpp"
 #include "store/outbox_store.hpp"
 #include "store/reference_store.hpp"
 #include "support/test_database.hpp"
@@ -55,6 +56,8 @@ void ServiceTest::SetUp() {
 void ServiceTest::TearDown() {
     if (server_) server_->stop();
     server_.reset();
+    // Series jobs run on their own connections: let them end before their database goes.
+    jobs::wait_for_all();
     app_.reset();
     if (!config_db_.empty()) drop_database(config_db_);
     set_clock_offset_for_tests(std::chrono::milliseconds(0));
