@@ -99,7 +99,6 @@ class StatementBackend {
     virtual std::string_view text(int col) const = 0;
     virtual std::int64_t integer(int col) const = 0;
     virtual double real(int col) const = 0;
-    virtual int column_count() const = 0;
 };
 
 class Statement {
@@ -136,7 +135,6 @@ class Statement {
     double real(int col) const { return impl_->real(col); }
     std::optional<double> opt_real(int col) const;
     bool boolean(int col) const { return integer(col) != 0; }
-    int column_count() const { return impl_->column_count(); }
     // The column's value as a bindable value (for copying rows between databases).
     Value value(int col) const;
 
@@ -235,7 +233,6 @@ class Pool {
     // The database address the pool was opened with (background jobs open their own).
     const std::string& address() const { return address_; }
     const ConnectionOptions& options() const { return options_; }
-    Engine engine() const { return engine_of(address_); }
 
   private:
     friend class Lease;

@@ -124,7 +124,6 @@ class PostgresStatement final : public StatementBackend {
         std::string t(text(col));
         return std::strtod(t.c_str(), nullptr);
     }
-    int column_count() const override { return result_ ? PQnfields(result_.get()) : 0; }
 
   private:
     PostgresConnection& conn_;

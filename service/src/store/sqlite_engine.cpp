@@ -78,7 +78,6 @@ class SqliteStatement final : public StatementBackend {
     }
     std::int64_t integer(int col) const override { return sqlite3_column_int64(stmt_, col); }
     double real(int col) const override { return sqlite3_column_double(stmt_, col); }
-    int column_count() const override { return sqlite3_column_count(stmt_); }
 
   private:
     sqlite3* db_;
