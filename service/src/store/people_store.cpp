@@ -1,5 +1,8 @@
 #include "store/people_store.hpp"
 
+#include "util/ids.hpp"
+#include "util/time.hpp"
+
 namespace rotaly::store::people {
 
 namespace {
@@ -230,4 +233,18 @@ std::int64_t cancel_pending_claims(Connection& db, const std::string& org_id,
     return db.changes();
 }
 
+}  // namespace rotaly::store::people
+
+namespace rotaly::store::people {
+void insert_approved_time_off(Connection& db, const std::string& org_id,
+                              const std::string& staff_id, const std::string& start_date,
+                              const std::string& end_date, const std::string& reason) {
+    auto at = now_iso();
+    db.prepare(
+          "INSERT INTO time_off_requests (id, org_id, staff_id, start_date, end_date, kind, "
+          "reason, status, created_at, decided_at) VALUES (?1,?2,?3,?4,?5,'personal',?6,"
+          "'approved',?7,?7)")
+        .bind_all(new_id(), org_id, staff_id, start_date, end_date, reason, at)
+        .run();
+}
 }  // namespace rotaly::store::people

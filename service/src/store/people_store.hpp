@@ -109,3 +109,10 @@ std::int64_t cancel_pending_claims(Connection& db, const std::string& org_id,
                                    const std::string& staff_id, const std::string& at);
 
 }  // namespace rotaly::store::people
+
+namespace rotaly::store::people {
+// An approved time-off request of whole days (the demo and tests).
+void insert_approved_time_off(Connection& db, const std::string& org_id,
+                              const std::string& staff_id, const std::string& start_date,
+                              const std::string& end_date, const std::string& reason);
+}  // namespace rotaly::store::people
