@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <future>
+#include <set>
 
 #include "shift_test_support.hpp"
 #include "store/accounts_store.hpp"
@@ -266,6 +267,48 @@ TEST_F(MobileLoginTest, the_office_resets_its_own_logins_and_deactivation_ends_t
     ASSERT_EQ(put("/api/staff/" + id, {{"full_name", "Cal Berg"}, {"active", true}}, owner).status,
               200);
     EXPECT_EQ(staff_login("cal@example.test", "second-pass").status, 200);
+}
+
+class DemoPeopleTest : public ServiceTest {
+  protected:
+    Response staff_login(const std::string& email, const std::string& password) {
+        return post("/api/auth/staff-login", {{"email", email}, {"password", password}});
+    }
+};
+
+TEST_F(DemoPeopleTest, the_demo_has_mobile_logins_a_pending_invitation_and_clashes) {
+    auto demo = seed_demo();
+    const auto& pw = app().config().demo_password;
+    auto amelia = staff_login("amelia.carter@staff.demo.rotaly.test", pw);
+    ASSERT_EQ(amelia.status, 200) << amelia;
+    EXPECT_EQ(amelia.data["org_id"], demo.owner.org_id);
+    auto invites = get("/api/org-invites", demo.manager);
+    ASSERT_EQ(invites.data.size(), 1u) << invites;
+    EXPECT_EQ(invites.data[0]["email"], "liam.nguyen@mail.demo.rotaly.test");
+    // The invited account works at the second workplace only, until it accepts.
+    auto liam = staff_login("liam.nguyen@mail.demo.rotaly.test", pw);
+    ASSERT_EQ(liam.status, 200) << liam;
+    EXPECT_EQ(liam.data["workplaces"].size(), 1u);
+    EXPECT_NE(liam.data["org_id"], demo.owner.org_id);
+    auto code = last_mail(mail_log_path(), "liam.nguyen@mail.demo.rotaly.test")["code"];
+    ASSERT_TRUE(code.is_string());
+    EXPECT_EQ(post("/api/auth/accept-invite", {{"email", "liam.nguyen@mail.demo.rotaly.test"},
+                                               {"password", pw},
+                                               {"code", code}})
+                  .status,
+              200);
+    EXPECT_EQ(staff_login("liam.nguyen@mail.demo.rotaly.test", pw).data["workplaces"].size(), 2u);
+
+    std::set<std::string> reasons;
+    for (const auto& person : get("/api/staff", demo.owner).data)
+        for (const auto& c : get("/api/staff/" + person["id"].get<std::string>() + "/conflicts",
+                                 demo.owner)
+                                 .data)
+            reasons.insert(c["reason"].get<std::string>());
+    EXPECT_EQ(reasons, (std::set<std::string>{"outside_availability", "time_off"}));
+    int with_email = 0;
+    for (const auto& c : get("/api/clients", demo.owner).data) with_email += c["email"].is_string();
+    EXPECT_GE(with_email, 5);
 }
 
 // A staff session against the router's whole table: every office route refuses it.
