@@ -154,9 +154,9 @@ TEST_F(ReferenceDataTest, the_demo_organisation_is_believable) {
     EXPECT_GT(get("/api/notifications/unread-count", demo.owner).data["count"].get<int>(), 0);
 
     // The settings screens have something to show.
-    EXPECT_TRUE(std::any_of(locations.begin(), locations.end(),
-                            [](const json& l) { return l["latitude"].is_null(); }))
-        << "a location without a geofence centre";
+    EXPECT_TRUE(std::any_of(locations.begin(), locations.end(), [](const json& l) {
+        return l["latitude"].is_null();
+    })) << "a location without a geofence centre";
     auto types = get("/api/service-types", demo.office).data;
     EXPECT_TRUE(std::any_of(types.begin(), types.end(),
                             [](const json& t) { return t["active"] == false; }));

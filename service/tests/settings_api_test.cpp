@@ -31,12 +31,9 @@ class SettingsApi : public ShiftServiceTest {
             zones::local_date_of(zones::find_zone("UTC"), zones::now() + hours{24 * days}));
     }
     json policy(int cancel, int edit, int reassign) {
-        return {{"cancel_cutoff_minutes", cancel},
-                {"edit_cutoff_minutes", edit},
-                {"reassign_cutoff_minutes", reassign},
-                {"open_shift_auto_approve", false},
-                {"no_show_auto_flag", true},
-                {"no_show_grace_after_end_minutes", 15},
+        return {{"cancel_cutoff_minutes", cancel},     {"edit_cutoff_minutes", edit},
+                {"reassign_cutoff_minutes", reassign}, {"open_shift_auto_approve", false},
+                {"no_show_auto_flag", true},           {"no_show_grace_after_end_minutes", 15},
                 {"late_threshold_minutes", 10}};
     }
     // The sum of one CSV column of the shift export.
@@ -88,17 +85,16 @@ TEST_F(SettingsApi, PlacesAreCreatedChangedAndReadBack) {
     EXPECT_EQ(put_loc.data["timezone"], "Europe/London");
     EXPECT_EQ(put_loc.data["latitude"], 51.5);
 
-    auto type = post("/api/service-types",
-                     {{"name", "Loading"},
-                      {"color", "#7367F0"},
-                      {"required_skill_ids", {skill.data["id"]}}},
-                     owner);
+    auto type = post(
+        "/api/service-types",
+        {{"name", "Loading"}, {"color", "#7367F0"}, {"required_skill_ids", {skill.data["id"]}}},
+        owner);
     ASSERT_EQ(type.status, 201) << type;
     EXPECT_EQ(type.data["required_skills"], json::array({"Forklift"}));
     // The toggle leaves out a null colour; the record keeps what it had.
-    auto toggled = put("/api/service-types/" + type.data["id"].get<std::string>(),
-                       {{"name", "Loading"}, {"active", false}, {"required_skill_ids", json::array()}},
-                       owner);
+    auto toggled =
+        put("/api/service-types/" + type.data["id"].get<std::string>(),
+            {{"name", "Loading"}, {"active", false}, {"required_skill_ids", json::array()}}, owner);
     ASSERT_EQ(toggled.status, 200) << toggled;
     EXPECT_EQ(toggled.data["active"], false);
     EXPECT_EQ(toggled.data["color"], "#7367F0");
@@ -112,8 +108,8 @@ TEST_F(SettingsApi, BadInputIsRefusedAndNothingIsStored) {
     auto skill = make_skill(owner, "Driving");
     auto other = register_org("Other Org", "owner@other.test");
     auto foreign_skill = make_skill(other, "Lifting");
-    json good_loc = {{"name", "Site"},       {"address", nullptr},  {"timezone", nullptr},
-                     {"latitude", nullptr},  {"longitude", nullptr}, {"active", true}};
+    json good_loc = {{"name", "Site"},      {"address", nullptr},   {"timezone", nullptr},
+                     {"latitude", nullptr}, {"longitude", nullptr}, {"active", true}};
     auto loc = post("/api/locations", good_loc, owner).data["id"].get<std::string>();
     struct Case {
         const char* label;
@@ -131,7 +127,9 @@ TEST_F(SettingsApi, BadInputIsRefusedAndNothingIsStored) {
     };
     json removed = json::value_t::discarded;
     json good_type = {{"name", "Visit"}, {"color", "#00BAD1"}, {"required_skill_ids", {skill}}};
-    json good_billing = {{"service_type_id", "x"}, {"client_id", nullptr}, {"rate", 10},
+    json good_billing = {{"service_type_id", "x"},
+                         {"client_id", nullptr},
+                         {"rate", 10},
                          {"effective_date", "2030-01-01"}};
     std::vector<Case> cases = {
         {"blank location name", "POST", "/api/locations", with(good_loc, "name", "  "), 400},
@@ -156,17 +154,29 @@ TEST_F(SettingsApi, BadInputIsRefusedAndNothingIsStored) {
         {"another organisation's skill", "POST", "/api/service-types",
          with(good_type, "required_skill_ids", {foreign_skill}), 404},
         {"duplicate skill in another case", "POST", "/api/skills", {{"name", "DRIVING"}}, 409},
-        {"zone the tz database lacks", "PUT", "/api/settings/timezone", {{"timezone", "UTC+3"}},
+        {"zone the tz database lacks",
+         "PUT",
+         "/api/settings/timezone",
+         {{"timezone", "UTC+3"}},
          400},
-        {"weekly limit 0", "PUT", "/api/settings/work-settings",
-         {{"weekly_hours_limit", 0}, {"overtime_multiplier", 1.5}, {"breaks_enabled", false}}, 400},
-        {"weekly limit 169", "PUT", "/api/settings/work-settings",
+        {"weekly limit 0",
+         "PUT",
+         "/api/settings/work-settings",
+         {{"weekly_hours_limit", 0}, {"overtime_multiplier", 1.5}, {"breaks_enabled", false}},
+         400},
+        {"weekly limit 169",
+         "PUT",
+         "/api/settings/work-settings",
          {{"weekly_hours_limit", 169}, {"overtime_multiplier", 1.5}, {"breaks_enabled", false}},
          400},
-        {"multiplier 0.9", "PUT", "/api/settings/work-settings",
+        {"multiplier 0.9",
+         "PUT",
+         "/api/settings/work-settings",
          {{"weekly_hours_limit", 40}, {"overtime_multiplier", 0.9}, {"breaks_enabled", false}},
          400},
-        {"breaks as text", "PUT", "/api/settings/work-settings",
+        {"breaks as text",
+         "PUT",
+         "/api/settings/work-settings",
          {{"weekly_hours_limit", 40}, {"overtime_multiplier", 1.5}, {"breaks_enabled", "yes"}},
          400},
         {"cutoff past the cap", "PUT", "/api/settings/shift-policy", policy(10081, 0, 0), 400},
@@ -179,51 +189,66 @@ TEST_F(SettingsApi, BadInputIsRefusedAndNothingIsStored) {
          with(policy(0, 0, 0), "late_threshold_minutes", 241), 400},
         {"missing policy member", "PUT", "/api/settings/shift-policy",
          with(policy(0, 0, 0), "open_shift_auto_approve", removed), 400},
-        {"radius 19", "PUT", "/api/settings/mobile",
+        {"radius 19",
+         "PUT",
+         "/api/settings/mobile",
          {{"mobile_clock_enabled", true},
           {"mobile_availability_enabled", true},
           {"mobile_time_off_enabled", true},
           {"geofence_enabled", true},
           {"geofence_radius_meters", 19}},
          400},
-        {"radius 5001", "PUT", "/api/settings/mobile",
+        {"radius 5001",
+         "PUT",
+         "/api/settings/mobile",
          {{"mobile_clock_enabled", true},
           {"mobile_availability_enabled", true},
           {"mobile_time_off_enabled", true},
           {"geofence_enabled", true},
           {"geofence_radius_meters", 5001}},
          400},
-        {"negative billing rate", "POST", "/api/billing-rates",
-         with(good_billing, "rate", -1), 400},
-        {"absurd billing rate", "POST", "/api/billing-rates", with(good_billing, "rate", 1e9),
+        {"negative billing rate", "POST", "/api/billing-rates", with(good_billing, "rate", -1),
          400},
+        {"absurd billing rate", "POST", "/api/billing-rates", with(good_billing, "rate", 1e9), 400},
         {"unreal date", "POST", "/api/billing-rates",
          with(good_billing, "effective_date", "2030-02-30"), 400},
-        {"bulk delta 0", "POST", "/api/pay-rates/bulk",
-         {{"skill_id", skill}, {"delta", 0}, {"effective_date", "2030-01-01"}}, 400},
-        {"owner account", "POST", "/api/users",
+        {"bulk delta 0",
+         "POST",
+         "/api/pay-rates/bulk",
+         {{"skill_id", skill}, {"delta", 0}, {"effective_date", "2030-01-01"}},
+         400},
+        {"owner account",
+         "POST",
+         "/api/users",
          {{"full_name", "Second Owner"},
           {"email", "o2@acme.test"},
           {"password", "long-enough"},
           {"role", "owner"},
           {"location_id", nullptr}},
          400},
-        {"short temporary password", "POST", "/api/users",
+        {"short temporary password",
+         "POST",
+         "/api/users",
          {{"full_name", "Sam"},
           {"email", "sam@acme.test"},
           {"password", "short"},
           {"role", "manager"},
           {"location_id", nullptr}},
          400},
-        {"e-mail already used", "POST", "/api/users",
+        {"e-mail already used",
+         "POST",
+         "/api/users",
          {{"full_name", "Copy"},
           {"email", "OWNER@acme.test"},
           {"password", "long-enough"},
           {"role", "manager"},
           {"location_id", nullptr}},
          409},
-        {"dry_run of nonsense", "PUT", "/api/settings/timezone?dry_run=maybe",
-         {{"timezone", "UTC"}}, 400},
+        {"dry_run of nonsense",
+         "PUT",
+         "/api/settings/timezone?dry_run=maybe",
+         {{"timezone", "UTC"}},
+         400},
     };
     auto snapshot = [&] {
         return get("/api/locations", owner).body + get("/api/service-types", owner).body +
@@ -258,13 +283,23 @@ TEST_F(SettingsApi, KeysPerCallAndRole) {
         bool allowed;
     };
     std::vector<Case> cases = {
-        {"manager adds a service type", &manager, "POST", "/api/service-types",
-         {{"name", "A"}, {"color", nullptr}, {"required_skill_ids", json::array()}}, true},
-        {"manager adds no location", &manager, "POST", "/api/locations",
+        {"manager adds a service type",
+         &manager,
+         "POST",
+         "/api/service-types",
+         {{"name", "A"}, {"color", nullptr}, {"required_skill_ids", json::array()}},
+         true},
+        {"manager adds no location",
+         &manager,
+         "POST",
+         "/api/locations",
          {{"name", "L"}, {"timezone", nullptr}, {"latitude", nullptr}, {"longitude", nullptr}},
          false},
         {"manager reads the team", &manager, "GET", "/api/users", nullptr, true},
-        {"manager makes no account", &manager, "POST", "/api/users",
+        {"manager makes no account",
+         &manager,
+         "POST",
+         "/api/users",
          {{"full_name", "X"},
           {"email", "x@acme.test"},
           {"password", "long-enough"},
@@ -284,8 +319,7 @@ TEST_F(SettingsApi, KeysPerCallAndRole) {
     };
     for (const auto& c : cases) {
         auto r = call(c.method, c.path,
-                      c.body.is_null() ? std::nullopt : std::optional<json>(c.body),
-                      c.who->token);
+                      c.body.is_null() ? std::nullopt : std::optional<json>(c.body), c.who->token);
         if (c.allowed)
             EXPECT_LT(r.status, 300) << c.label << ": " << r;
         else
@@ -347,7 +381,8 @@ TEST_F(SettingsApi, ANewAccountSignsInAtOnceAndDeactivationEndsItsSessions) {
     ASSERT_EQ(off.status, 204) << off;
     auto after = get("/api/shifts?from=2030-01-01&to=2030-01-02", nia);
     EXPECT_EQ(after.status, 401) << after;
-    auto again = post("/api/auth/desktop-login", {{"email", "nia@acme.test"}, {"password", password}});
+    auto again =
+        post("/api/auth/desktop-login", {{"email", "nia@acme.test"}, {"password", password}});
     EXPECT_EQ(again.status, 401);
     EXPECT_EQ(again.error(), "This account has been deactivated. Ask your organisation's owner.");
 }
@@ -362,8 +397,8 @@ TEST_F(SettingsApi, BulkAdjustmentOnASmallRateHistory) {
     pay_rate(ivo, care, 20, "2025-01-01");
 
     // Dated after the raise, the adjustment builds on it.
-    auto r = post("/api/pay-rates/bulk", {{"skill_id", care}, {"delta", 1}, {"effective_date", day_in(40)}},
-                  owner);
+    auto r = post("/api/pay-rates/bulk",
+                  {{"skill_id", care}, {"delta", 1}, {"effective_date", day_in(40)}}, owner);
     ASSERT_EQ(r.status, 200) << r;
     EXPECT_EQ(r.data["updated"], 1);
     auto rates = get("/api/pay-rates", owner).data;
@@ -374,12 +409,12 @@ TEST_F(SettingsApi, BulkAdjustmentOnASmallRateHistory) {
 
     // Two adjustments at once are both applied, one after the other.
     std::thread a([&] {
-        post("/api/pay-rates/bulk", {{"skill_id", care}, {"delta", 2}, {"effective_date", day_in(50)}},
-             owner);
+        post("/api/pay-rates/bulk",
+             {{"skill_id", care}, {"delta", 2}, {"effective_date", day_in(50)}}, owner);
     });
     std::thread b([&] {
-        post("/api/pay-rates/bulk", {{"skill_id", care}, {"delta", 3}, {"effective_date", day_in(50)}},
-             owner);
+        post("/api/pay-rates/bulk",
+             {{"skill_id", care}, {"delta", 3}, {"effective_date", day_in(50)}}, owner);
     });
     a.join();
     b.join();
@@ -390,8 +425,9 @@ TEST_F(SettingsApi, BulkAdjustmentOnASmallRateHistory) {
     // Below zero for one person refuses everyone.
     auto low = make_staff(owner, "Lou Low", {care});
     pay_rate(low, care, 1, "2025-01-01");
-    auto refused = post("/api/pay-rates/bulk",
-                        {{"skill_id", care}, {"delta", -1.5}, {"effective_date", day_in(60)}}, owner);
+    auto refused =
+        post("/api/pay-rates/bulk",
+             {{"skill_id", care}, {"delta", -1.5}, {"effective_date", day_in(60)}}, owner);
     EXPECT_EQ(refused.status, 400);
     EXPECT_NE(refused.error().find("Lou Low"), std::string::npos) << refused;
     EXPECT_EQ(get("/api/pay-rates", owner).data.size(), rates.size() + 1);
@@ -458,7 +494,8 @@ TEST_F(SettingsApi, BillingRatesReplaceOnTheSameKeyAndPreviewRevenue) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1]["client_name"], "Cleo Client") << "defaults first";
 
-    auto undo = del("/api/billing-rates/" + list[1]["id"].get<std::string>() + "?dry_run=true", owner);
+    auto undo =
+        del("/api/billing-rates/" + list[1]["id"].get<std::string>() + "?dry_run=true", owner);
     ASSERT_EQ(undo.status, 200) << undo;
     EXPECT_NEAR(undo.data["revenue_change"].get<double>(), -22.5, 0.001);
     EXPECT_EQ(del("/api/billing-rates/" + list[1]["id"].get<std::string>(), owner).status, 204);
@@ -474,8 +511,9 @@ TEST_F(SettingsApi, SkillDeletePreviewsThenStripsStaffTypesAndPayRates) {
     pay_rate(sam, keep, 22, "2025-01-01");
     auto dry = del("/api/skills/" + lift + "?dry_run=true", owner);
     ASSERT_EQ(dry.status, 200) << dry;
-    EXPECT_EQ(dry.data["summary"],
-              "Deleting \"Lifting\" removes it from 1 staff member, 1 service type and 1 pay rate.");
+    EXPECT_EQ(
+        dry.data["summary"],
+        "Deleting \"Lifting\" removes it from 1 staff member, 1 service type and 1 pay rate.");
     EXPECT_EQ(get("/api/pay-rates", owner).data.size(), 2u);
     ASSERT_EQ(del("/api/skills/" + lift, owner).status, 204);
     EXPECT_EQ(get("/api/pay-rates", owner).data.size(), 1u);
@@ -511,10 +549,10 @@ TEST_F(SettingsApi, EditAndStaffCutoffsGateEveryPath) {
     auto edit = put("/api/shifts/" + id,
                     {{"start_at", s["start_at"]}, {"end_at", at(now() + minutes{150})}}, owner);
     EXPECT_EQ(edit.status, 400) << edit;
-    EXPECT_EQ(post("/api/shifts/" + id + "/assignments", {{"staff_id", make_staff(owner, "Bo")}},
-                   owner)
-                  .status,
-              400);
+    EXPECT_EQ(
+        post("/api/shifts/" + id + "/assignments", {{"staff_id", make_staff(owner, "Bo")}}, owner)
+            .status,
+        400);
     EXPECT_EQ(del("/api/shifts/" + id + "/assignments/" + ana, owner).status, 400);
     ASSERT_EQ(put("/api/settings/shift-policy", policy(0, 40, 40), owner).status, 204);
     EXPECT_EQ(del("/api/shifts/" + id + "/assignments/" + ana, owner).status / 100, 2);
@@ -583,9 +621,10 @@ TEST_F(SettingsApi, ZoneMobileAndWorkDryRunsCountWhatMoves) {
                    {{"staff_id", ana}}, owner)
                   .status,
               200);
-    auto work = put("/api/settings/work-settings?dry_run=true",
-                    {{"weekly_hours_limit", 0.5}, {"overtime_multiplier", 1.5}, {"breaks_enabled", true}},
-                    owner);
+    auto work =
+        put("/api/settings/work-settings?dry_run=true",
+            {{"weekly_hours_limit", 0.5}, {"overtime_multiplier", 1.5}, {"breaks_enabled", true}},
+            owner);
     ASSERT_EQ(work.status, 200) << work;
     ASSERT_EQ(work.data["staff_over_limit"].size(), 1u) << work;
     EXPECT_EQ(work.data["staff_over_limit"][0]["full_name"], "Ana");

@@ -122,16 +122,16 @@ void seed_settings(SeedContext& ctx) {
     store::service_types::set_required_skills(db, org, respite.id,
                                               {ctx.org.skill_ids.at("Dementia Care")});
 
-    auto west = accounts::create_user(db, config.password_cost, org,
-                                      "west.scheduler@demo.rotaly.test", "Tomas Alvarez",
-                                      "scheduler", config.demo_password, true)
-                    .take();
+    auto west =
+        accounts::create_user(db, config.password_cost, org, "west.scheduler@demo.rotaly.test",
+                              "Tomas Alvarez", "scheduler", config.demo_password, true)
+            .take();
     if (ctx.org.location_ids.size() > 1)
         store::team::set_location(db, org, west.id, ctx.org.location_ids[1]);
-    auto former = accounts::create_user(db, config.password_cost, org,
-                                        "former.office@demo.rotaly.test", "Gemma Frost",
-                                        "office_user", config.demo_password, true)
-                      .take();
+    auto former =
+        accounts::create_user(db, config.password_cost, org, "former.office@demo.rotaly.test",
+                              "Gemma Frost", "office_user", config.demo_password, true)
+            .take();
     store::team::deactivate(db, org, former.id);
 
     store::settings::PolicyValues policy;

@@ -116,8 +116,7 @@ void seed_rates_and_availability(Planner& p) {
     auto year_ago = p.day_text(-365);
     auto fortnight_ago = p.day_text(-14);
     auto next_month = zones::format_date(date::year_month_day{
-        date::sys_days{(date::year_month{p.today.year(), p.today.month()} + date::months{1}) /
-                       1}});
+        date::sys_days{(date::year_month{p.today.year(), p.today.month()} + date::months{1}) / 1}});
     for (std::size_t i = 0; i < org.staff_ids.size(); ++i) {
         const auto& staff = org.staff_ids[i];
         auto skills = store::shift_people::skill_ids_of_staff(db, org.org_id, staff);

@@ -61,8 +61,8 @@ std::optional<double> bill_rate(const RateBook& book, const Portion& portion,
                                 const std::optional<std::string>& client_id,
                                 date::year_month_day day) {
     if (!portion.service_type_id) return std::nullopt;
-    return rates::billing_rate_for(book.billing, *portion.service_type_id,
-                                   client_id.value_or(""), day);
+    return rates::billing_rate_for(book.billing, *portion.service_type_id, client_id.value_or(""),
+                                   day);
 }
 
 double amount(double rate, double hours) {

@@ -72,15 +72,16 @@ Result<std::string> csv(store::Connection& db, const Member& who,
                 auto pay_rate = person.staff_id.empty()
                                     ? std::nullopt
                                     : costing::pay_rate(book, person.staff_id, portion, day);
-                out += csv::row(
-                    {s.id, s.status, zone->name(), clock(zone, start), clock(zone, end),
-                     lookup(locations, s.location_id), lookup(clients, s.client_id),
-                     lookup(types, portion.service_type_id), clock(zone, portion.start),
-                     clock(zone, portion.end), money(hours), person.staff_name.value_or(""),
-                     pay_rate ? money(*pay_rate) : "", pay_rate ? money(costing::amount(*pay_rate, hours)) : "",
-                     bill_rate ? money(*bill_rate) : "", bill_rate ? money(costing::amount(*bill_rate, hours)) : "",
-                     s.payroll_approved ? "yes" : "no", s.billing_approved ? "yes" : "no",
-                     s.notes.value_or("")});
+                out += csv::row({s.id, s.status, zone->name(), clock(zone, start), clock(zone, end),
+                                 lookup(locations, s.location_id), lookup(clients, s.client_id),
+                                 lookup(types, portion.service_type_id), clock(zone, portion.start),
+                                 clock(zone, portion.end), money(hours),
+                                 person.staff_name.value_or(""), pay_rate ? money(*pay_rate) : "",
+                                 pay_rate ? money(costing::amount(*pay_rate, hours)) : "",
+                                 bill_rate ? money(*bill_rate) : "",
+                                 bill_rate ? money(costing::amount(*bill_rate, hours)) : "",
+                                 s.payroll_approved ? "yes" : "no",
+                                 s.billing_approved ? "yes" : "no", s.notes.value_or("")});
             }
         }
     }

@@ -44,9 +44,9 @@ std::optional<Error> check_name(const std::string& name) {
 }
 
 bool is_colour(const std::string& c) {
-    return c.size() == 7 && c[0] == '#' &&
-           std::all_of(c.begin() + 1, c.end(),
-                       [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
+    return c.size() == 7 && c[0] == '#' && std::all_of(c.begin() + 1, c.end(), [](char ch) {
+               return std::isxdigit(static_cast<unsigned char>(ch));
+           });
 }
 
 std::string plural(long long n, const std::string& one, const std::string& many) {
@@ -125,11 +125,11 @@ struct FenceChange {
     int no_longer_fenced = 0;
 };
 
-FenceChange fence_change(const std::vector<store::ShiftRow>& shifts,
-                         const policy::MobileSettings& old_mobile,
-                         const std::map<std::string, std::optional<policy::GeoPoint>>& old_centres,
-                         const policy::MobileSettings& new_mobile,
-                         const std::map<std::string, std::optional<policy::GeoPoint>>& new_centres) {
+FenceChange fence_change(
+    const std::vector<store::ShiftRow>& shifts, const policy::MobileSettings& old_mobile,
+    const std::map<std::string, std::optional<policy::GeoPoint>>& old_centres,
+    const policy::MobileSettings& new_mobile,
+    const std::map<std::string, std::optional<policy::GeoPoint>>& new_centres) {
     FenceChange out;
     for (const auto& s : shifts) {
         if (!s.location_id) continue;  // never fenced
@@ -218,7 +218,7 @@ policy::MobileSettings mobile_of(const store::OrgSettingsRow& row) {
 Result<store::LocationRow> create_location(store::Connection& db, const Member& who,
                                            LocationInput in) {
     if (auto e = check_location_input(in)) return *e;
-    store::LocationRow row{new_id(),    who.org_id,  in.name,      in.address, in.timezone,
+    store::LocationRow row{new_id(),    who.org_id,   in.name,   in.address, in.timezone,
                            in.latitude, in.longitude, in.active, now_iso()};
     store::Transaction tx(db, who.org_id);
     store::locations::insert(db, row);
@@ -413,11 +413,10 @@ Result<Outcome<store::OrgSettingsRow>> set_work_settings(store::Connection& db, 
     Preview p;
     char limit[32];
     std::snprintf(limit, sizeof limit, "%g", in.weekly_hours_limit);
-    p.summary = over.empty()
-                    ? std::string("Nobody is over the weekly limit this week.")
-                    : plural(static_cast<long long>(over.size()), "staff member is",
-                             "staff members are") +
-                          " over the weekly limit of " + limit + " hours this week.";
+    p.summary = over.empty() ? std::string("Nobody is over the weekly limit this week.")
+                             : plural(static_cast<long long>(over.size()), "staff member is",
+                                      "staff members are") +
+                                   " over the weekly limit of " + limit + " hours this week.";
     p.figures = {{"staff_over_limit", over}};
     out.preview = std::move(p);
     return out;
@@ -467,8 +466,8 @@ Result<std::optional<Preview>> set_shift_policy(store::Connection& db, const Mem
 
     // Upcoming shifts the new cutoffs close and the old ones left open.
     int affected = 0;
-    auto widest = std::max({next.cancel_cutoff_minutes, next.edit_cutoff_minutes,
-                            next.reassign_cutoff_minutes});
+    auto widest = std::max(
+        {next.cancel_cutoff_minutes, next.edit_cutoff_minutes, next.reassign_cutoff_minutes});
     for (const auto& s : upcoming(db, who.org_id, now, now + minutes{widest})) {
         auto start = zones::parse_instant(s.start_at);
         if (!start) continue;
@@ -524,14 +523,12 @@ Result<std::optional<Preview>> set_shift_policy(store::Connection& db, const Mem
 
     Preview p;
     std::vector<std::string> parts;
-    parts.push_back("This change affects " +
-                    plural(affected, "upcoming shift", "upcoming shifts") + ".");
+    parts.push_back("This change affects " + plural(affected, "upcoming shift", "upcoming shifts") +
+                    ".");
     if (flags > 0)
         parts.push_back("The next check would flag " +
-                        plural(flags, "missed shift assignment", "missed shift assignments") +
-                        ".");
-    if (late > 0)
-        parts.push_back(plural(late, "shift shows", "shifts show") + " as late now.");
+                        plural(flags, "missed shift assignment", "missed shift assignments") + ".");
+    if (late > 0) parts.push_back(plural(late, "shift shows", "shifts show") + " as late now.");
     p.summary = join_sentences(parts, "");
     p.figures = {{"shifts_affected", affected}, {"missed_flags_added", flags}, {"late_now", late}};
     return std::optional<Preview>{std::move(p)};
@@ -601,7 +598,8 @@ Result<BulkResult> bulk_adjust(store::Connection& db, const Member& who, const B
     date::year_month_day from_day;
     auto [from, to] = costing_window(db, who.org_id, day.value(), &from_day);
     costing::Totals before;
-    if (dry_run) before = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
+    if (dry_run)
+        before = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
     for (const auto& c : plan.changes)
         store::rates::put_pay_rate(db, who.org_id,
                                    {new_id(), c.staff_id, in.skill_id, c.rate, in.effective_date});
@@ -615,19 +613,21 @@ Result<BulkResult> bulk_adjust(store::Connection& db, const Member& who, const B
     double change = costing::cents(after.pay - before.pay);
     nlohmann::json later = nlohmann::json::array();
     for (const auto& c : plan.changes)
-        if (c.has_later_rate) later.push_back({{"staff_id", c.staff_id}, {"full_name", c.full_name}});
+        if (c.has_later_rate)
+            later.push_back({{"staff_id", c.staff_id}, {"full_name", c.full_name}});
     Preview p;
     if (plan.changes.empty()) {
         p.summary = "No staff found with an existing rate for that skill";
     } else {
         p.summary = plural(out.updated, "staff member gets", "staff members get") + " " +
-                    signed_dollars(in.delta) + "/hr from " + in.effective_date +
-                    "; pay over the " + std::to_string(costing_days) + " days from " +
-                    zones::format_date(from_day) + " changes by " + signed_dollars(change) + ".";
+                    signed_dollars(in.delta) + "/hr from " + in.effective_date + "; pay over the " +
+                    std::to_string(costing_days) + " days from " + zones::format_date(from_day) +
+                    " changes by " + signed_dollars(change) + ".";
         if (!later.empty())
-            p.summary += " " + plural(static_cast<long long>(later.size()),
-                                      "person has a later-dated rate that stays in force from its date.",
-                                      "people have a later-dated rate that stays in force from its date.");
+            p.summary +=
+                " " + plural(static_cast<long long>(later.size()),
+                             "person has a later-dated rate that stays in force from its date.",
+                             "people have a later-dated rate that stays in force from its date.");
     }
     p.figures = {{"updated", out.updated},
                  {"cost_change", change},
@@ -671,7 +671,8 @@ Result<Outcome<store::rates::BillingRateRow>> put_billing_rate(store::Connection
     date::year_month_day from_day;
     auto [from, to] = costing_window(db, who.org_id, day.value(), &from_day);
     costing::Totals before;
-    if (dry_run) before = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
+    if (dry_run)
+        before = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
     store::rates::put_billing_rate(db, who.org_id, row);
     Outcome<store::rates::BillingRateRow> out{row, std::nullopt};
     if (!dry_run) {

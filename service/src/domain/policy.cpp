@@ -117,9 +117,9 @@ double distance_metres(GeoPoint a, GeoPoint b) {
     constexpr double rad = 3.14159265358979323846 / 180.0;
     double dlat = (b.latitude - a.latitude) * rad;
     double dlon = (b.longitude - a.longitude) * rad;
-    double h = std::sin(dlat / 2) * std::sin(dlat / 2) + std::cos(a.latitude * rad) *
-                                                             std::cos(b.latitude * rad) *
-                                                             std::sin(dlon / 2) * std::sin(dlon / 2);
+    double h = std::sin(dlat / 2) * std::sin(dlat / 2) +
+               std::cos(a.latitude * rad) * std::cos(b.latitude * rad) * std::sin(dlon / 2) *
+                   std::sin(dlon / 2);
     return 2 * radius * std::asin(std::min(1.0, std::sqrt(h)));
 }
 

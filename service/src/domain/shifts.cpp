@@ -139,7 +139,8 @@ policy::ShiftPolicy load_policy(store::Connection& db, const std::string& org_id
     p.no_show_auto_flag = row.no_show_auto_flag;
     p.no_show_grace_after_end_minutes = static_cast<int>(row.no_show_grace_after_end_minutes);
     p.late_threshold_minutes = static_cast<int>(row.late_threshold_minutes);
-    if (row.no_show_flag_since) p.no_show_flag_since = zones::parse_instant(*row.no_show_flag_since);
+    if (row.no_show_flag_since)
+        p.no_show_flag_since = zones::parse_instant(*row.no_show_flag_since);
     return p;
 }
 

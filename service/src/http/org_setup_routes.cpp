@@ -82,8 +82,12 @@ org_settings::ServiceTypeInput type_input(const Body& body, const store::Service
 }
 
 json member_json(const store::team::MemberRow& m) {
-    return {{"id", m.id},     {"full_name", m.full_name},     {"email", m.email},
-            {"role", m.role}, {"location_id", nullable(m.location_id)}, {"active", m.active}};
+    return {{"id", m.id},
+            {"full_name", m.full_name},
+            {"email", m.email},
+            {"role", m.role},
+            {"location_id", nullable(m.location_id)},
+            {"active", m.active}};
 }
 
 json billing_json(const store::rates::BillingRateRow& r) {
@@ -127,13 +131,11 @@ void register_place_routes(Api& api) {
         return Reply::json(to_json(out.stored));
     });
 
-    api.post("/api/service-types", Access::needs("service_types.manage"),
-             [](RequestContext& ctx) {
-                 auto in = type_input(Body::parse(ctx.req), nullptr);
-                 return Reply::json(
-                     to_json(org_settings::create_service_type(ctx.db(), ctx.auth(), in).take()),
-                     201);
-             });
+    api.post("/api/service-types", Access::needs("service_types.manage"), [](RequestContext& ctx) {
+        auto in = type_input(Body::parse(ctx.req), nullptr);
+        return Reply::json(
+            to_json(org_settings::create_service_type(ctx.db(), ctx.auth(), in).take()), 201);
+    });
     api.put("/api/service-types/{id}", Access::needs("service_types.manage"),
             [](RequestContext& ctx) {
                 auto old = store::service_types::find(ctx.db(), ctx.org_id(), ctx.param("id"));
@@ -207,23 +209,22 @@ void register_policy_routes(Api& api) {
     api.get("/api/settings/shift-policy", Access::member, [](RequestContext& ctx) {
         return Reply::json(policy_json(store::settings::get(ctx.db(), ctx.org_id())));
     });
-    api.put("/api/settings/shift-policy", Access::needs("settings.manage"),
-            [](RequestContext& ctx) {
-                bool dry = dry_run_of(ctx);
-                auto body = Body::parse(ctx.req);
-                store::settings::PolicyValues in;
-                in.cancel_cutoff_minutes = body.integer("cancel_cutoff_minutes");
-                in.edit_cutoff_minutes = body.integer("edit_cutoff_minutes");
-                in.reassign_cutoff_minutes = body.integer("reassign_cutoff_minutes");
-                in.open_shift_auto_approve = body.boolean("open_shift_auto_approve");
-                in.no_show_auto_flag = body.boolean("no_show_auto_flag");
-                in.no_show_grace_after_end_minutes =
-                    body.integer("no_show_grace_after_end_minutes");
-                in.late_threshold_minutes = body.integer("late_threshold_minutes");
-                auto preview = org_settings::set_shift_policy(ctx.db(), ctx.auth(), in, dry).take();
-                if (preview) return preview_reply(*preview);
-                return Reply::none();
-            });
+    api.put(
+        "/api/settings/shift-policy", Access::needs("settings.manage"), [](RequestContext& ctx) {
+            bool dry = dry_run_of(ctx);
+            auto body = Body::parse(ctx.req);
+            store::settings::PolicyValues in;
+            in.cancel_cutoff_minutes = body.integer("cancel_cutoff_minutes");
+            in.edit_cutoff_minutes = body.integer("edit_cutoff_minutes");
+            in.reassign_cutoff_minutes = body.integer("reassign_cutoff_minutes");
+            in.open_shift_auto_approve = body.boolean("open_shift_auto_approve");
+            in.no_show_auto_flag = body.boolean("no_show_auto_flag");
+            in.no_show_grace_after_end_minutes = body.integer("no_show_grace_after_end_minutes");
+            in.late_threshold_minutes = body.integer("late_threshold_minutes");
+            auto preview = org_settings::set_shift_policy(ctx.db(), ctx.auth(), in, dry).take();
+            if (preview) return preview_reply(*preview);
+            return Reply::none();
+        });
 
     api.get("/api/settings/mobile", Access::member, [](RequestContext& ctx) {
         return Reply::json(mobile_json(store::settings::get(ctx.db(), ctx.org_id())));

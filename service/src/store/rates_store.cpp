@@ -45,8 +45,8 @@ std::vector<PayRateListRow> list_pay_rates(Connection& db, const std::string& or
     st.bind_all(org_id);
     std::vector<PayRateListRow> out;
     while (st.step())
-        out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.real(5),
-                       st.text(6)});
+        out.push_back(
+            {st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.real(5), st.text(6)});
     return out;
 }
 
@@ -112,7 +112,9 @@ void put_billing_rate(Connection& db, const std::string& org_id, const BillingRa
 }
 
 void delete_billing_rate(Connection& db, const std::string& org_id, const std::string& id) {
-    db.prepare("DELETE FROM billing_rates WHERE org_id = ?1 AND id = ?2").bind_all(org_id, id).run();
+    db.prepare("DELETE FROM billing_rates WHERE org_id = ?1 AND id = ?2")
+        .bind_all(org_id, id)
+        .run();
 }
 
 }  // namespace rotaly::store::rates

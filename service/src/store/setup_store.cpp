@@ -95,8 +95,8 @@ std::vector<MemberRow> list(Connection& db, const std::string& org_id) {
     st.bind_all(org_id);
     std::vector<MemberRow> out;
     while (st.step())
-        out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.opt_text(4),
-                       st.boolean(5)});
+        out.push_back(
+            {st.text(0), st.text(1), st.text(2), st.text(3), st.opt_text(4), st.boolean(5)});
     return out;
 }
 
@@ -131,9 +131,9 @@ std::set<std::string> flagged_staff(Connection& db, const std::string& org_id,
 namespace shift_clock {
 
 std::set<std::pair<std::string, std::string>> clock_ins_between(Connection& db,
-                                                                 const std::string& org_id,
-                                                                 const std::string& from,
-                                                                 const std::string& to) {
+                                                                const std::string& org_id,
+                                                                const std::string& from,
+                                                                const std::string& to) {
     auto st = db.prepare(
         "SELECT DISTINCT c.shift_id, c.staff_id FROM clock_events c JOIN shifts s ON s.id = "
         "c.shift_id AND s.org_id = c.org_id WHERE c.org_id = ?1 AND c.event_type = 'clock_in' "

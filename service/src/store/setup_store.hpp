@@ -82,9 +82,9 @@ std::set<std::string> flagged_staff(Connection& db, const std::string& org_id,
 namespace shift_clock {
 // Shifts of [from, to) starts with any clock-in, as (shift id, staff id) pairs.
 std::set<std::pair<std::string, std::string>> clock_ins_between(Connection& db,
-                                                                 const std::string& org_id,
-                                                                 const std::string& from,
-                                                                 const std::string& to);
+                                                                const std::string& org_id,
+                                                                const std::string& from,
+                                                                const std::string& to);
 }  // namespace shift_clock
 
 }  // namespace rotaly::store
