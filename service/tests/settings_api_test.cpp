@@ -564,9 +564,8 @@ TEST_F(SettingsApi, ASeriesScopeSkipsOccurrencesInsideTheCutoff) {
                        json{{"mode", "cancel"}, {"scope", "all_in_series"}});
     ASSERT_EQ(outside.status, 204) << outside;
     std::vector<std::string> statuses;
-    for (const auto& s : get("/api/shifts?from=" + at(now()) + "&to=" + at(now() + hours{24 * 6}),
-                             owner)
-                             .data)
+    for (const auto& s :
+         get("/api/shifts?from=" + at(now()) + "&to=" + at(now() + hours{24 * 6}), owner).data)
         if (s["series_id"] == series_id) statuses.push_back(s["status"]);
     ASSERT_EQ(statuses.size(), 4u);
     EXPECT_NE(statuses[0], "cancelled") << "inside the window: skipped";

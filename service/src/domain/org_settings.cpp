@@ -80,6 +80,13 @@ std::vector<store::ShiftRow> upcoming(store::Connection& db, const std::string& 
     return rows;
 }
 
+std::vector<store::shifts::StartRow> upcoming_starts(store::Connection& db,
+                                                     const std::string& org_id,
+                                                     zones::Instant now) {
+    return store::shifts::open_starts(db, org_id, zones::format_instant(now),
+                                      zones::format_instant(now + preview_horizon));
+}
+
 // The zone each upcoming shift is shown in, by location (empty key: no location).
 std::map<std::string, const date::time_zone*> zones_by_location(store::Connection& db,
                                                                 const std::string& org_id) {
@@ -102,20 +109,65 @@ std::map<std::string, std::optional<policy::GeoPoint>> centres(store::Connection
     return out;
 }
 
+// Stored instants are written in one fixed form; read that form directly (the general
+// parser is far slower), anything else through it.
+std::optional<zones::Instant> read_instant(const std::string& t) {
+    auto digits = [&](std::size_t at, std::size_t n, int& out) {
+        out = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
+            out = out * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, se;
+    if (t.size() >= 20 && t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' &&
+        t[16] == ':' && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) &&
+        digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, se) && t.back() == 'Z') {
+        date::year_month_day ymd{date::year{y}, date::month{static_cast<unsigned>(mo)},
+                                 date::day{static_cast<unsigned>(d)}};
+        if (ymd.ok())
+            return zones::Instant{date::sys_days{ymd} + hours{h} + minutes{mi} +
+                                  std::chrono::seconds{se}};
+    }
+    return zones::parse_instant(t);
+}
+
+// A zone's offset at an instant, remembering the period it holds for.
+class OffsetCache {
+  public:
+    explicit OffsetCache(const date::time_zone* zone) : zone_(zone) {}
+    std::chrono::seconds at(zones::Instant t) {
+        if (!valid_ || t < info_.begin || t >= info_.end) {
+            info_ = zone_->get_info(t);
+            valid_ = true;
+        }
+        return info_.offset;
+    }
+
+  private:
+    const date::time_zone* zone_;
+    date::sys_info info_{};
+    bool valid_ = false;
+};
+
 // Upcoming shifts shown at another local time once the zones change.
-int shifts_moved(const std::vector<store::ShiftRow>& shifts,
+int shifts_moved(const std::vector<store::shifts::StartRow>& shifts,
                  const std::map<std::string, const date::time_zone*>& before,
                  const std::map<std::string, const date::time_zone*>& after) {
+    std::map<std::string, std::pair<OffsetCache, OffsetCache>> caches;
+    for (const auto& [key, zone] : before) {
+        auto b = after.find(key);
+        if (b != after.end() && b->second != zone)
+            caches.emplace(key, std::make_pair(OffsetCache(zone), OffsetCache(b->second)));
+    }
     int moved = 0;
     for (const auto& s : shifts) {
-        auto key = s.location_id.value_or("");
-        auto a = before.find(key), b = after.find(key);
-        if (a == before.end() || b == after.end()) continue;
-        auto start = zones::parse_instant(s.start_at);
+        auto it = caches.find(s.location_id.value_or(""));
+        if (it == caches.end()) continue;  // same zone before and after
+        auto start = read_instant(s.start_at);
         if (!start) continue;
-        if (zones::instant_to_local(a->second, *start) !=
-            zones::instant_to_local(b->second, *start))
-            ++moved;
+        if (it->second.first.at(*start) != it->second.second.at(*start)) ++moved;
     }
     return moved;
 }
@@ -126,7 +178,7 @@ struct FenceChange {
 };
 
 FenceChange fence_change(
-    const std::vector<store::ShiftRow>& shifts, const policy::MobileSettings& old_mobile,
+    const std::vector<store::shifts::StartRow>& shifts, const policy::MobileSettings& old_mobile,
     const std::map<std::string, std::optional<policy::GeoPoint>>& old_centres,
     const policy::MobileSettings& new_mobile,
     const std::map<std::string, std::optional<policy::GeoPoint>>& new_centres) {
@@ -247,11 +299,11 @@ Result<Outcome<store::LocationRow>> update_location(store::Connection& db, const
         tx.commit();
         return out;
     }
-    auto now = zones::now();
-    auto shifts = upcoming(db, who.org_id, now, now + preview_horizon);
-    shifts.erase(std::remove_if(shifts.begin(), shifts.end(),
-                                [&](const store::ShiftRow& s) { return s.location_id != id; }),
-                 shifts.end());
+    auto shifts = upcoming_starts(db, who.org_id, zones::now());
+    shifts.erase(
+        std::remove_if(shifts.begin(), shifts.end(),
+                       [&](const store::shifts::StartRow& s) { return s.location_id != id; }),
+        shifts.end());
     auto zones_before = zones_by_location(db, who.org_id);
     auto centres_before = centres(db, who.org_id);
     store::locations::update(db, row);
@@ -363,8 +415,7 @@ Result<std::optional<Preview>> set_timezone(store::Connection& db, const Member&
         tx.commit();
         return std::optional<Preview>{};
     }
-    auto now = zones::now();
-    auto shifts = upcoming(db, who.org_id, now, now + preview_horizon);
+    auto shifts = upcoming_starts(db, who.org_id, zones::now());
     auto before = zones_by_location(db, who.org_id);
     store::orgs::set_timezone(db, who.org_id, timezone);
     auto after = zones_by_location(db, who.org_id);
@@ -553,8 +604,7 @@ Result<Outcome<store::OrgSettingsRow>> set_mobile(store::Connection& db, const M
         tx.commit();
         return out;
     }
-    auto now = zones::now();
-    auto shifts = upcoming(db, who.org_id, now, now + preview_horizon);
+    auto shifts = upcoming_starts(db, who.org_id, zones::now());
     auto located = centres(db, who.org_id);
     auto fence = fence_change(shifts, old, located, next, located);
     std::vector<std::string> parts;
