@@ -109,30 +109,6 @@ std::map<std::string, std::optional<policy::GeoPoint>> centres(store::Connection
     return out;
 }
 
-// Stored instants are written in one fixed form; read that form directly (the general
-// parser is far slower), anything else through it.
-std::optional<zones::Instant> read_instant(const std::string& t) {
-    auto digits = [&](std::size_t at, std::size_t n, int& out) {
-        out = 0;
-        for (std::size_t i = at; i < at + n; ++i) {
-            if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
-            out = out * 10 + (t[i] - '0');
-        }
-        return true;
-    };
-    int y, mo, d, h, mi, se;
-    if (t.size() >= 20 && t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' &&
-        t[16] == ':' && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) &&
-        digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, se) && t.back() == 'Z') {
-        date::year_month_day ymd{date::year{y}, date::month{static_cast<unsigned>(mo)},
-                                 date::day{static_cast<unsigned>(d)}};
-        if (ymd.ok())
-            return zones::Instant{date::sys_days{ymd} + hours{h} + minutes{mi} +
-                                  std::chrono::seconds{se}};
-    }
-    return zones::parse_instant(t);
-}
-
 // A zone's offset at an instant, remembering the period it holds for.
 class OffsetCache {
   public:
@@ -165,7 +141,7 @@ int shifts_moved(const std::vector<store::shifts::StartRow>& shifts,
     for (const auto& s : shifts) {
         auto it = caches.find(s.location_id.value_or(""));
         if (it == caches.end()) continue;  // same zone before and after
-        auto start = read_instant(s.start_at);
+        auto start = zones::parse_instant(s.start_at);
         if (!start) continue;
         if (it->second.first.at(*start) != it->second.second.at(*start)) ++moved;
     }
