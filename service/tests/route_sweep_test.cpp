@@ -99,9 +99,13 @@ TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
                    {"client", "x"},
                    {"job", "x"},
                    {"notification", "x"},
-                   // People: pay rates and invitations.
                    {"pay_rate", "x"},
-                   {"org_invite", "x"}},
+                   {"org_invite", "x"},
+                   {"location", "x"},
+                   {"service_type", "x"},
+                   {"skill", "x"},
+                   {"user", "x"},
+                   {"billing_rate", "x"}},
                   &missing);
         EXPECT_EQ(missing, "") << "the sweep cannot fill " << name << ": seed that kind";
     }
