@@ -2,6 +2,7 @@
 // file written in the package's layout, so each case shows one rule of the order.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -226,6 +227,43 @@ TEST_F(GeocodeDamagedPlacesTest, ACutFileIsUnavailableNotHalfRead) {
     auto r = get("/api/geocode/search?q=paris", owner);
     EXPECT_EQ(r.status, 503) << r;
     EXPECT_EQ(r.error(), "Address lookup is unavailable: the place index could not be read.") << r;
+}
+
+// The place file is a pipe the test fills when it chooses, so the search meets an index that
+// is still loading.
+class GeocodeWhileLoadingTest : public rotaly::testing::ServiceTest {
+  protected:
+    void configure(rotaly::Config& config) override {
+        pipe_path = dir() + "/cities-pipe.pbf";
+        ASSERT_EQ(::mkfifo(pipe_path.c_str(), 0600), 0);
+        config.places_file = pipe_path;
+    }
+    // Lets the loader finish: it waits in open() for a writer.
+    void fill_pipe(const std::string& bytes) {
+        if (filled) return;
+        filled = true;
+        std::ofstream(pipe_path, std::ios::binary) << bytes;
+    }
+    void TearDown() override {
+        fill_pipe("");
+        ServiceTest::TearDown();
+    }
+    std::string pipe_path;
+    bool filled = false;
+};
+
+TEST_F(GeocodeWhileLoadingTest, AnswersStartingUntilTheIndexIsReadThenSearches) {
+    auto owner = register_org("Acme", "owner@acme.test");
+    auto r = get("/api/geocode/search?q=paris", owner);
+    EXPECT_EQ(r.status, 503) << r;
+    EXPECT_EQ(r.error(), "Address lookup is starting") << r;
+    EXPECT_EQ(get("/api/staff", owner).status, 200);
+
+    fill_pipe(places_file_bytes(fixture_places));
+    r = get("/api/geocode/search?q=paris", owner);
+    EXPECT_EQ(r.status, 200) << r;
+    ASSERT_FALSE(r.data.empty()) << r;
+    EXPECT_EQ(r.data[0]["address"], "Paris, France") << r;
 }
 
 TEST(PlaceNameFolding, ComparesNamesAsPeopleTypeThem) {

@@ -15,6 +15,10 @@ namespace {
 // How a place matched; lower ranks come first.
 enum Rank : int { whole_name = 0, name_prefix = 1, word_prefix = 2, typo = 3 };
 
+bool is_ascii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
 bool starts_with(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -35,8 +39,8 @@ void code_points(std::string_view utf8, std::u32string& out) {
 // The least optimal-string-alignment distance (insertions, deletions, substitutions and
 // swaps of neighbours) between `query` and `name` or any start of it, when at most `budget`;
 // else budget + 1. Column by column over the name, stopping once every cell is over budget.
-int prefix_distance(const std::u32string& query, const std::u32string& name, int budget,
-                    std::vector<int>& buffer) {
+template <typename Text>
+int prefix_distance(const Text& query, const Text& name, int budget, std::vector<int>& buffer) {
     const std::size_t m = query.size();
     if (name.size() + static_cast<std::size_t>(budget) < m) return budget + 1;
     buffer.assign(3 * (m + 1), 0);
@@ -248,15 +252,24 @@ std::vector<PlaceMatch> PlaceIndex::search(std::string_view text, std::size_t li
     const int budget = typo_budget(character_count(q));
     // A name is at most a few dozen characters: a longer text is no typo of one.
     if (found.size() < limit && budget > 0 && q.size() <= 200) {
+        // Most names fold to ASCII: those compare byte by byte, the rest by code point.
+        const bool ascii_query = is_ascii(q);
         std::u32string qc;
         code_points(q, qc);
         std::vector<int> buffer;
         std::u32string name_cp;
         for (std::uint32_t i = 0; i < places_.size(); ++i) {
-            if (!allowed(i) || seen.count(i) != 0) continue;
-            code_points(folded(places_[i]), name_cp);
-            int d = prefix_distance(qc, name_cp, budget, buffer);
-            if (d <= budget) add(i, typo, d);
+            if (!allowed(i)) continue;
+            const std::string_view f = folded(places_[i]);
+            int d = 0;
+            if (ascii_query && is_ascii(f)) {
+                d = prefix_distance(q, f, budget, buffer);
+            } else {
+                code_points(f, name_cp);
+                d = prefix_distance(std::u32string_view(qc), std::u32string_view(name_cp), budget,
+                                    buffer);
+            }
+            if (d <= budget) add(i, typo, d);  // places matched above stay where they were
         }
     }
 
