@@ -15,6 +15,7 @@ void register_onboarding_routes(Api& api);
 // People: staff and client changes, availability, mobile logins.
 void register_people_routes(Api& api);
 void register_org_setup_routes(Api& api);
+void register_geocode_routes(Api& api);
 
 void register_all_routes(Api& api) {
   register_app_version_routes(api);
@@ -29,6 +30,7 @@ void register_all_routes(Api& api) {
   // People: staff and client changes, availability, mobile logins.
   register_people_routes(api);
   register_org_setup_routes(api);
+  register_geocode_routes(api);
 }
 
 }  // namespace rotaly::http
