@@ -1,0 +1,81 @@
+// Asks before deactivating a staff member, listing their future assignments with the choice to
+// unassign them at the same time.
+import { useEffect, useState } from "react";
+import { ConfirmDialog } from "../core/dialogs/ConfirmDialog";
+import { deactivateStaff, previewDeactivation } from "./api";
+import { conflictWhen } from "./conflicts";
+import type { FutureAssignment, Staff } from "./types";
+
+export function DeactivateDialog({
+  person,
+  onClose,
+  onDone,
+}: {
+  person: Staff;
+  onClose: () => void;
+  onDone: () => void;
+}) {
+  const [future, setFuture] = useState<FutureAssignment[] | null>(null);
+  const [unassign, setUnassign] = useState(false);
+
+  useEffect(() => {
+    previewDeactivation(person.id).then(setFuture, (e: unknown) => {
+      console.error("Failed to list future assignments", e);
+      setFuture([]);
+    });
+  }, [person.id]);
+
+  const confirm = async () => {
+    try {
+      await deactivateStaff(person.id, unassign && (future?.length ?? 0) > 0);
+      onDone();
+    } catch (e) {
+      console.error("Failed to deactivate", e);
+    }
+  };
+
+  return (
+    <ConfirmDialog
+      title="Deactivate staff member"
+      danger
+      confirmLabel="Deactivate"
+      onCancel={onClose}
+      onConfirm={() => void confirm()}
+      message={
+        <>
+          <p>
+            {person.full_name} will be marked inactive and removed from future scheduling. This can be undone
+            by editing their profile.
+          </p>
+          {future && future.length > 0 && (
+            <div className="mt-3">
+              <p className="font-medium text-gray-800 dark:text-gray-100">
+                {future.length === 1
+                  ? "Assigned to 1 future shift:"
+                  : `Assigned to ${future.length} future shifts:`}
+              </p>
+              <ul className="mt-1 max-h-40 space-y-0.5 overflow-y-auto text-xs">
+                {future.map((shift) => (
+                  <li key={shift.shift_id}>
+                    {conflictWhen(shift)}
+                    {(shift.client_name ?? shift.location_name) &&
+                      ` · ${shift.client_name ?? shift.location_name}`}
+                  </li>
+                ))}
+              </ul>
+              <label className="mt-2 flex items-center gap-2 text-sm text-gray-800 dark:text-gray-100">
+                <input
+                  type="checkbox"
+                  checked={unassign}
+                  onChange={(e) => setUnassign(e.target.checked)}
+                  className="h-4 w-4 rounded border-gray-300"
+                />
+                Unassign future shifts
+              </label>
+            </div>
+          )}
+        </>
+      }
+    />
+  );
+}
