@@ -112,7 +112,14 @@ export function MobileLoginDialog({ person, onClose, onDone }: MobileLoginDialog
           className="space-y-4 text-sm"
           onSubmit={(e) => {
             e.preventDefault();
-            void submit();
+            if (!sending) void submit();
+          }}
+          onKeyDown={(e) => {
+            // Enter in a field sends, whichever submit button the browser would pick.
+            if (e.key === "Enter" && e.target instanceof HTMLInputElement) {
+              e.preventDefault();
+              if (!sending) void submit();
+            }
           }}
         >
           {mode !== "reset" && (
