@@ -49,5 +49,6 @@ bool seed_if_empty(App& app);
 void seed_organisation(SeedContext& ctx);
 void seed_people(SeedContext& ctx);
 void seed_notifications(SeedContext& ctx);
+void seed_demo_people(SeedContext& ctx);  // demo_people.cpp
 
 }  // namespace rotaly::demo

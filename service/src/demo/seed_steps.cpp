@@ -9,6 +9,8 @@ std::vector<SeedStep> seed_steps() {
       {"people", seed_people},              // staff and clients
       {"notifications", seed_notifications},
       {"schedule", seed_demo_schedule},  // shifts, series, assignments, clock events, availability, rates
+      // People: mobile logins, a second workplace's invited login, client e-mails, clashes.
+      {"people_logins", seed_demo_people},
   };
 }
 

@@ -29,12 +29,7 @@ const char* code_purpose_subject(const std::string& purpose) {
 // Replaces any open code of the purpose with a fresh one and mails it.
 void send_code(store::Connection& db, const Env& env, const store::UserRow& user,
                const std::string& purpose) {
-    std::string at = now_iso();
-    store::codes::retire_all(db, user.id, purpose, at);
-    std::string code = passwords::random_code();
-    store::codes::insert(
-        db, {new_id(), user.org_id, user.id, purpose, passwords::code_digest(env.signing_key, code),
-             0, at, format_instant(now() + code_lifetime), std::nullopt});
+    std::string code = issue_code(db, env, user, purpose, code_lifetime);
     std::string body = purpose == "verify"
                            ? "Your verification code is " + code +
                                  ". Enter it to activate your account. It expires in 15 minutes."
@@ -81,6 +76,17 @@ bool six_digits(const std::string& code) {
 }
 
 }  // namespace
+
+std::string issue_code(store::Connection& db, const Env& env, const store::UserRow& user,
+                       const std::string& purpose, std::chrono::minutes lifetime) {
+    std::string at = now_iso();
+    store::codes::retire_all(db, user.id, purpose, at);
+    std::string code = passwords::random_code();
+    store::codes::insert(
+        db, {new_id(), user.org_id, user.id, purpose, passwords::code_digest(env.signing_key, code),
+             0, at, format_instant(now() + lifetime), std::nullopt});
+    return code;
+}
 
 Result<std::string> normalise_email(const std::string& email) {
     std::string e = trimmed(email);
@@ -142,6 +148,10 @@ Result<SignedIn> sign_in(store::Connection& db, const Env& env, LoginLimiter& li
     if (!user->active)
         return unauthorized("This account has been deactivated. Ask your organisation's owner.");
     if (!user->email_verified) return forbidden("Please verify your email before signing in.");
+    if (user->role == "staff")
+        return forbidden(
+            "This login is for the Rotaly mobile app. Sign in there with the same email and "
+            "password.");
     auto org = store::orgs::find(db, user->org_id);
     if (!org || org->status != "active")
         return forbidden("Your organisation's account is suspended. Please contact support.");

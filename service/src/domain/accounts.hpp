@@ -58,6 +58,11 @@ Result<store::UserRow> create_user(store::Connection& db, PasswordCost cost,
                                    const std::string& full_name, const std::string& role,
                                    const std::string& password, bool verified);
 
+// Retires the user's open codes of the purpose ("verify" or "reset") and stores a new one
+// living `lifetime`; answers the code for the caller's mail (it is stored only as a digest).
+std::string issue_code(store::Connection& db, const Env& env, const store::UserRow& user,
+                       const std::string& purpose, std::chrono::minutes lifetime);
+
 // Lower-cased, trimmed address when it looks like an e-mail address.
 Result<std::string> normalise_email(const std::string& email);
 

@@ -5,11 +5,8 @@
 
 namespace rotaly::rates {
 
-namespace {
-
-// Latest rate per skill that is in force on `day`.
-std::map<std::string, const PayRate*> latest_by_skill(const std::vector<PayRate>& rates,
-                                                      date::year_month_day day) {
+std::map<std::string, const PayRate*> in_force_by_skill(const std::vector<PayRate>& rates,
+                                                        date::year_month_day day) {
     std::map<std::string, const PayRate*> latest;
     for (const auto& r : rates) {
         if (r.effective_date > day) continue;
@@ -19,12 +16,10 @@ std::map<std::string, const PayRate*> latest_by_skill(const std::vector<PayRate>
     return latest;
 }
 
-}  // namespace
-
 std::optional<double> pay_rate_for(const std::vector<PayRate>& person_rates,
                                    const std::vector<std::string>& required_skill_ids,
                                    date::year_month_day day) {
-    auto latest = latest_by_skill(person_rates, day);
+    auto latest = in_force_by_skill(person_rates, day);
     std::optional<double> best;
     for (const auto& skill : required_skill_ids) {
         auto it = latest.find(skill);
@@ -37,7 +32,7 @@ std::optional<double> pay_rate_for(const std::vector<PayRate>& person_rates,
 
 bool has_rate_for_any(const std::vector<PayRate>& person_rates,
                       const std::vector<std::string>& skill_ids, date::year_month_day day) {
-    auto latest = latest_by_skill(person_rates, day);
+    auto latest = in_force_by_skill(person_rates, day);
     return std::any_of(skill_ids.begin(), skill_ids.end(),
                        [&](const std::string& s) { return latest.count(s) > 0; });
 }

@@ -4,6 +4,7 @@
 
 #include <date/date.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ struct BillingRate {
     double rate = 0;
     date::year_month_day effective_date;
 };
+
+// Per skill, the person's rate in force on `day`: the newest one whose effective date is on
+// or before it. Every costing of pay reads rates through this.
+std::map<std::string, const PayRate*> in_force_by_skill(const std::vector<PayRate>& person_rates,
+                                                        date::year_month_day day);
 
 // The person's hourly pay on `day` for work needing `required_skill_ids`: the
 // highest of their latest rates (as of that day) among those skills; when the

@@ -18,8 +18,15 @@ struct Issued {
 Issued issue(store::Connection& db, const std::string& signing_key, const store::UserRow& user,
              int lifetime_hours);
 
+// A mobile-app session of the account as the staff record `staff_id` of `org_id` (which may
+// be another organisation than the account's own).
+Issued issue_staff(store::Connection& db, const std::string& signing_key,
+                   const store::UserRow& user, const std::string& org_id,
+                   const std::string& staff_id, int lifetime_hours);
+
 // The member behind a token: signature, expiry, session not ended, user active and
-// verified, organisation active. Any failure is `unauthorized`.
+// verified, organisation active; for a mobile session also the staff record active and still
+// linked to the account. Any failure is `unauthorized`.
 Result<Member> authenticate(store::Connection& db, const std::string& signing_key,
                             const std::string& token);
 

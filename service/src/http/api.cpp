@@ -234,6 +234,9 @@ void Api::dispatch(const Request& req, Response& res) {
         if (route->access.needs_session()) {
             if (token.empty()) throw Failure(unauthorized("Please sign in."));
             ctx.set_user(sessions::authenticate(ctx.db(), app_.signing_key(), token).take());
+            // Mobile (staff) sessions reach no office route.
+            if (ctx.auth().is_staff_session())
+                throw Failure(forbidden("This sign-in is for the Rotaly mobile app."));
             if (route->access.kind() == Access::Kind::permission)
                 require_permission(ctx, route->access.key());
             else if (route->access.kind() == Access::Kind::role)

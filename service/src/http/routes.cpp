@@ -12,6 +12,8 @@ void register_header_menu_routes(Api& api);
 void register_shift_routes(Api& api);
 void register_series_routes(Api& api);
 void register_onboarding_routes(Api& api);
+// People: staff and client changes, availability, mobile logins.
+void register_people_routes(Api& api);
 
 void register_all_routes(Api& api) {
   register_app_version_routes(api);
@@ -23,6 +25,8 @@ void register_all_routes(Api& api) {
   register_shift_routes(api);
   register_series_routes(api);
   register_onboarding_routes(api);
+  // People: staff and client changes, availability, mobile logins.
+  register_people_routes(api);
 }
 
 }  // namespace rotaly::http

@@ -69,8 +69,16 @@ std::optional<UserRow> find(Connection& db, const std::string& org_id, const std
     return read(st);
 }
 
+std::optional<UserRow> find_any(Connection& db, const std::string& id) {
+    auto st = db.prepare(std::string(columns) + "WHERE id = ?1");
+    st.bind_all(id);
+    if (!st.step()) return std::nullopt;
+    return read(st);
+}
+
 std::vector<UserRow> list(Connection& db, const std::string& org_id) {
-    auto st = db.prepare(std::string(columns) + "WHERE org_id = ?1 ORDER BY lower(full_name), id");
+    auto st = db.prepare(std::string(columns) +
+                         "WHERE org_id = ?1 AND role <> 'staff' ORDER BY lower(full_name), id");
     st.bind_all(org_id);
     std::vector<UserRow> out;
     while (st.step()) out.push_back(read(st));
@@ -109,19 +117,20 @@ namespace sessions {
 
 void insert(Connection& db, const SessionRow& s) {
     db.prepare(
-          "INSERT INTO sessions (id, org_id, user_id, created_at, expires_at, revoked_at) VALUES "
-          "(?1,?2,?3,?4,?5,?6)")
-        .bind_all(s.id, s.org_id, s.user_id, s.created_at, s.expires_at, s.revoked_at)
+          "INSERT INTO sessions (id, org_id, user_id, created_at, expires_at, revoked_at, "
+          "staff_id) VALUES (?1,?2,?3,?4,?5,?6,?7)")
+        .bind_all(s.id, s.org_id, s.user_id, s.created_at, s.expires_at, s.revoked_at, s.staff_id)
         .run();
 }
 
 std::optional<SessionRow> find(Connection& db, const std::string& id) {
     auto st = db.prepare(
-        "SELECT id, org_id, user_id, created_at, expires_at, revoked_at FROM sessions WHERE id = "
-        "?1");
+        "SELECT id, org_id, user_id, created_at, expires_at, revoked_at, staff_id FROM sessions "
+        "WHERE id = ?1");
     st.bind_all(id);
     if (!st.step()) return std::nullopt;
-    return SessionRow{st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.opt_text(5)};
+    return SessionRow{st.text(0),     st.text(1),     st.text(2),    st.text(3),
+                      st.text(4),     st.opt_text(5), st.opt_text(6)};
 }
 
 void revoke(Connection& db, const std::string& id, const std::string& at) {
@@ -136,6 +145,15 @@ void revoke_all_for_user(Connection& db, const std::string& user_id, const std::
           "UPDATE sessions SET revoked_at = ?2 WHERE user_id = ?1 AND revoked_at IS NULL AND id IS "
           "DISTINCT FROM ?3")
         .bind_all(user_id, at, keep)
+        .run();
+}
+
+void revoke_staff(Connection& db, const std::string& org_id, const std::string& staff_id,
+                  const std::string& at) {
+    db.prepare(
+          "UPDATE sessions SET revoked_at = ?3 WHERE org_id = ?1 AND staff_id = ?2 AND revoked_at "
+          "IS NULL")
+        .bind_all(org_id, staff_id, at)
         .run();
 }
 

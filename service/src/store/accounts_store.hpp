@@ -36,6 +36,7 @@ struct SessionRow {
     std::string created_at;
     std::string expires_at;
     std::optional<std::string> revoked_at;
+    std::optional<std::string> staff_id;  // set for a mobile (staff) session
 };
 
 struct CodeRow {
@@ -62,6 +63,9 @@ void insert(Connection& db, const UserRow& user);
 // `email` must already be lower case.
 std::optional<UserRow> find_by_email(Connection& db, const std::string& email);
 std::optional<UserRow> find(Connection& db, const std::string& org_id, const std::string& id);
+// Any organisation's account by id (staff sessions may sign in to another workplace).
+std::optional<UserRow> find_any(Connection& db, const std::string& id);
+// The organisation's office users (team members; staff mobile logins are not).
 std::vector<UserRow> list(Connection& db, const std::string& org_id);
 // Active users of the organisation whose role is one of `roles`.
 std::vector<UserRow> with_roles(Connection& db, const std::string& org_id,
@@ -79,6 +83,9 @@ void revoke(Connection& db, const std::string& id, const std::string& at);
 // Ends every session of a user except `keep` (after a password change or reset).
 void revoke_all_for_user(Connection& db, const std::string& user_id, const std::string& at,
                          const std::optional<std::string>& keep);
+// Ends the mobile sessions signed in to the organisation as this staff record.
+void revoke_staff(Connection& db, const std::string& org_id, const std::string& staff_id,
+                  const std::string& at);
 }  // namespace sessions
 
 namespace codes {

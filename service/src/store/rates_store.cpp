@@ -8,7 +8,9 @@ void insert_pay_rate(Connection& db, const std::string& org_id, const PayRateRow
     db.prepare(
           "INSERT INTO pay_rates (id, org_id, staff_id, skill_id, rate, effective_date, "
           "created_at) "
-          "VALUES (?1,?2,?3,?4,?5,?6,?7)")
+          "VALUES (?1,?2,?3,?4,?5,?6,?7) "
+          "ON CONFLICT (org_id, staff_id, skill_id, effective_date) "
+          "DO UPDATE SET rate = excluded.rate, created_at = excluded.created_at")
         .bind_all(r.id, org_id, r.staff_id, r.skill_id, r.rate, r.effective_date, now_iso())
         .run();
 }

@@ -26,6 +26,7 @@ struct BillingRateRow {
     std::string effective_date;
 };
 
+// A rate for the same person, skill and date replaces the earlier one (its id stays).
 void insert_pay_rate(Connection& db, const std::string& org_id, const PayRateRow& r);
 void insert_billing_rate(Connection& db, const std::string& org_id, const BillingRateRow& r);
 std::vector<PayRateRow> pay_rates_of_staff(Connection& db, const std::string& org_id,

@@ -73,6 +73,32 @@ const std::map<std::string, SampleRequest>& samples() {
                    {"client_id", "$client"},
                    {"service_type_id", "$service_type"},
                    {"location_id", "$location"}}}},
+        // People: staff and client changes, rates, availability, mobile logins.
+        {"POST /api/staff",
+         {"", json{{"full_name", "Sweep Person"},
+                   {"email", "sweep.person@staff.test"},
+                   {"skill_ids", {"$skill"}}}}},
+        {"PUT /api/staff/{id}",
+         {"", json{{"full_name", "Sweep Renamed"}, {"skill_ids", {"$skill"}}, {"active", true}}}},
+        {"POST /api/staff/{id}/deactivate", {"", json{{"dry_run", true}}}},
+        {"POST /api/staff/{id}/pay-rates",
+         {"", json{{"skill_id", "$skill"}, {"rate", 21.5}, {"effective_date", "2030-06-01"}}}},
+        {"DELETE /api/pay-rates/{id}", {"?dry_run=true", std::nullopt}},
+        {"PUT /api/staff/{id}/availability",
+         {"", json::array({json{{"day_of_week", 0},
+                                {"start_time", "09:00:00"},
+                                {"end_time", "17:00:00"}}})}},
+        {"POST /api/staff/{id}/provision-login",
+         {"", json{{"email", "$new_email"}, {"password", "sweep-pass"}, {"role", "staff"}}}},
+        {"POST /api/staff/{id}/invite", {"", json{{"email", "$email"}, {"role", "staff"}}}},
+        {"POST /api/staff/{id}/reset-password", {"", json{{"new_password", "sweep-pass"}}}},
+        {"DELETE /api/org-invites/{id}", {"", std::nullopt}},
+        {"POST /api/clients",
+         {"", json{{"full_name", "Sweep Client"}, {"email", "client@sweep.test"}}}},
+        {"PUT /api/clients/{id}", {"", json{{"full_name", "Sweep Client Renamed"}}}},
+        {"POST /api/auth/staff-login", {"", json{{"email", "$email"}, {"password", "$password"}}}},
+        {"POST /api/auth/accept-invite",
+         {"", json{{"email", "$email"}, {"password", "$password"}, {"code", "123456"}}}},
     };
     return table;
 }
@@ -130,6 +156,9 @@ RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
     ids["skill"] = first_id("/api/skills");
     ids["org"] = owner.org_id;
     ids["user"] = owner.user_id;
+    // People: a pay rate of the first staff member and the demo's pending invitation.
+    ids["pay_rate"] = first_id("/api/staff/" + ids["staff"] + "/pay-rates");
+    ids["org_invite"] = first_id("/api/org-invites");
 
     // A shift with an assignee of its own, so every shift call has a real target.
     auto shift = post("/api/shifts",
