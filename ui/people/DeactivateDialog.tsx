@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { ConfirmDialog } from "../core/dialogs/ConfirmDialog";
 import { deactivateStaff, previewDeactivation } from "./api";
 import { conflictWhen } from "./conflicts";
-import type { FutureAssignment, Staff } from "./types";
+import type { DeactivationPreview, Staff } from "./types";
 
 export function DeactivateDialog({
   person,
@@ -15,19 +15,19 @@ export function DeactivateDialog({
   onClose: () => void;
   onDone: () => void;
 }) {
-  const [future, setFuture] = useState<FutureAssignment[] | null>(null);
+  const [preview, setPreview] = useState<DeactivationPreview | null>(null);
   const [unassign, setUnassign] = useState(false);
 
   useEffect(() => {
-    previewDeactivation(person.id).then(setFuture, (e: unknown) => {
-      console.error("Failed to list future assignments", e);
-      setFuture([]);
-    });
+    previewDeactivation(person.id).then(setPreview, (e: unknown) =>
+      console.error("Failed to list future assignments", e),
+    );
   }, [person.id]);
 
+  const future = preview?.future_shifts ?? [];
   const confirm = async () => {
     try {
-      await deactivateStaff(person.id, unassign && (future?.length ?? 0) > 0);
+      await deactivateStaff(person.id, unassign && future.length > 0);
       onDone();
     } catch (e) {
       console.error("Failed to deactivate", e);
@@ -47,19 +47,20 @@ export function DeactivateDialog({
             {person.full_name} will be marked inactive and removed from future scheduling. This can be undone
             by editing their profile.
           </p>
-          {future && future.length > 0 && (
+          {future.length > 0 && (
             <div className="mt-3">
-              <p className="font-medium text-gray-800 dark:text-gray-100">
-                {future.length === 1
-                  ? "Assigned to 1 future shift:"
-                  : `Assigned to ${future.length} future shifts:`}
-              </p>
+              {preview?.summary && (
+                <p className="font-medium text-gray-800 dark:text-gray-100">{preview.summary}</p>
+              )}
               <ul className="mt-1 max-h-40 space-y-0.5 overflow-y-auto text-xs">
                 {future.map((shift) => (
                   <li key={shift.shift_id}>
                     {conflictWhen(shift)}
                     {(shift.client_name ?? shift.location_name) &&
                       ` · ${shift.client_name ?? shift.location_name}`}
+                    {shift.within_cutoff && (
+                      <span className="ml-1 text-amber-700 dark:text-amber-300">(stays assigned)</span>
+                    )}
                   </li>
                 ))}
               </ul>

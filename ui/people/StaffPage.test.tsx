@@ -94,8 +94,8 @@ describe("StaffPage", () => {
     const { service, user } = setup("manager", {
       "POST /api/staff/bo/deactivate": (req) =>
         (req.body as { dry_run?: boolean }).dry_run
-          ? { future_assignments: [future] }
-          : { unassigned: [future], kept: [] },
+          ? { dry_run: true, summary: "Bo Park holds 1 future shift.", future_shifts: [future] }
+          : { dry_run: false, summary: "Bo Park is inactive", unassigned: [future], kept: [] },
     });
     await screen.findByText("Bo Park");
     await user.click(within(rows()[1]).getByRole("button", { name: "Deactivate" }));
@@ -103,7 +103,8 @@ describe("StaffPage", () => {
     expect(dialog).toHaveTextContent(
       "Bo Park will be marked inactive and removed from future scheduling. This can be undone by editing their profile.",
     );
-    await within(dialog).findByText(/Mon 4 Mar, 9:00 AM – 5:00 PM/);
+    await within(dialog).findByText("Bo Park holds 1 future shift.");
+    expect(dialog).toHaveTextContent("Mon 4 Mar, 9:00 AM – 5:00 PM · Ada Home");
     await user.click(within(dialog).getByRole("checkbox", { name: "Unassign future shifts" }));
     await user.click(within(dialog).getByRole("button", { name: "Deactivate" }));
     await waitFor(() => expect(screen.queryByRole("alertdialog")).not.toBeInTheDocument());

@@ -7,7 +7,6 @@ import type {
   Client,
   DeactivationPreview,
   DeactivationResult,
-  FutureAssignment,
   InviteAnswer,
   OrgInvite,
   PayRate,
@@ -57,23 +56,23 @@ export function updateStaff(
 }
 
 /** The dry run lists the person's future assignments and changes nothing. */
-export async function previewDeactivation(id: string): Promise<FutureAssignment[]> {
-  const answer = await serviceRequest<DeactivationPreview | FutureAssignment[] | undefined>(
+export async function previewDeactivation(id: string): Promise<DeactivationPreview> {
+  const answer = await serviceRequest<Partial<DeactivationPreview> | undefined>(
     "POST",
     `/api/staff/${seg(id)}/deactivate`,
     { dry_run: true },
   );
-  if (Array.isArray(answer)) return answer;
-  return answer?.future_assignments ?? [];
+  return { summary: answer?.summary ?? "", future_shifts: answer?.future_shifts ?? [] };
 }
 
+/** Started shifts are never touched; those inside the reassign cutoff stay assigned. */
 export async function deactivateStaff(id: string, unassignFuture: boolean): Promise<DeactivationResult> {
   const answer = await serviceRequest<Partial<DeactivationResult> | undefined>(
     "POST",
     `/api/staff/${seg(id)}/deactivate`,
     unassignFuture ? { unassign_future: true } : {},
   );
-  return { unassigned: answer?.unassigned ?? [], kept: answer?.kept ?? [] };
+  return { summary: answer?.summary ?? "", unassigned: answer?.unassigned ?? [], kept: answer?.kept ?? [] };
 }
 
 export const listPayRates = (staffId: string) =>

@@ -51,13 +51,18 @@ export interface ShiftConflict extends UpcomingShift {
 /** One of a person's future assignments, as deactivation lists it. */
 export interface FutureAssignment extends UpcomingShift {
   shift_id: string;
+  /** Too close to its start to be reassigned: it stays assigned even when unassigning. */
+  within_cutoff?: boolean;
 }
 
+/** What deactivating would do: a sentence and the person's future assignments. */
 export interface DeactivationPreview {
-  future_assignments: FutureAssignment[];
+  summary: string;
+  future_shifts: FutureAssignment[];
 }
 
 export interface DeactivationResult {
+  summary: string;
   unassigned: FutureAssignment[];
   kept: FutureAssignment[];
 }
