@@ -36,7 +36,12 @@ import {
   tableClass,
 } from "./parts";
 import { StaffEditor } from "./StaffEditor";
+import { rowWindow, useScrollView } from "./windowing";
 import type { OrgInvite, Staff } from "./types";
+
+const ROW_HEIGHT = 56;
+const HEADER_HEIGHT = 33;
+const SHOWN_SKILLS = 3;
 
 type RowDialog = "edit" | "deactivate" | "availability" | "login";
 type Dialog = { kind: "new" } | { kind: RowDialog; person: Staff } | null;
@@ -74,6 +79,9 @@ export default function StaffPage() {
   const skills = useMemo(() => skillNames(staff), [staff]);
   const change = (patch: Partial<StaffFilter>) => setFilter((f) => ({ ...f, ...patch }));
   const columns = canManageStaff ? 7 : 6;
+  // A directory of thousands draws only the rows in view; rows have one fixed height.
+  const { ref: scrollRef, view } = useScrollView<HTMLDivElement>();
+  const rows = rowWindow(shown.length, ROW_HEIGHT, view.top, view.height, HEADER_HEIGHT);
 
   const revoke = useCallback(
     async (invite: OrgInvite) => {
@@ -139,8 +147,8 @@ export default function StaffPage() {
           {countLabel(shown.length, "staff member")}
         </span>
       </div>
-      <div className="min-h-0 flex-1 overflow-auto px-6 pb-6">
-        <table className={tableClass}>
+      <div ref={scrollRef} className="min-h-0 flex-1 overflow-auto px-6 pb-6">
+        <table className={tableClass} aria-rowcount={shown.length + 1}>
           <thead className="sticky top-0 z-10 bg-white dark:bg-gray-900">
             <tr>
               <th className={headCellClass}>Name</th>
@@ -164,17 +172,21 @@ export default function StaffPage() {
                 </td>
               </tr>
             ) : (
-              shown.map((person, index) => (
-                <StaffRow
-                  key={person.id}
-                  person={person}
-                  index={index}
-                  invite={invites.get(person.id)}
-                  canManage={canManageStaff}
-                  onRevoke={onRevoke}
-                  onOpen={onOpen}
-                />
-              ))
+              <>
+                {rows.before > 0 && <tr aria-hidden="true" style={{ height: rows.before }} />}
+                {shown.slice(rows.first, rows.last).map((person, i) => (
+                  <StaffRow
+                    key={person.id}
+                    person={person}
+                    index={rows.first + i}
+                    invite={invites.get(person.id)}
+                    canManage={canManageStaff}
+                    onRevoke={onRevoke}
+                    onOpen={onOpen}
+                  />
+                ))}
+                {rows.after > 0 && <tr aria-hidden="true" style={{ height: rows.after }} />}
+              </>
             )}
           </tbody>
         </table>
@@ -233,7 +245,7 @@ const StaffRow = memo(function StaffRow({
 }: StaffRowProps) {
   const hasLogin = person.user_id !== null && person.user_id !== undefined && person.user_id !== "";
   return (
-    <tr className={rowClass(index, person.active)}>
+    <tr className={rowClass(index, person.active)} style={{ height: ROW_HEIGHT }} aria-rowindex={index + 2}>
       <td className={cellClass}>
         <Link
           to={`/staff/${encodeURIComponent(person.id)}`}
@@ -244,20 +256,25 @@ const StaffRow = memo(function StaffRow({
         </Link>
       </td>
       <td className={cellClass}>
-        <div className="text-gray-800 dark:text-gray-200">{person.email || "—"}</div>
+        <div className="max-w-56 truncate text-gray-800 dark:text-gray-200">{person.email || "—"}</div>
         {person.phone && <div className="text-xs text-gray-500 dark:text-gray-400">{person.phone}</div>}
       </td>
       <td className={cellClass}>{person.employment_type || "—"}</td>
       <td className={cellClass}>
-        <div className="flex flex-wrap gap-1">
-          {person.skills.map((skill) => (
+        <div className="flex flex-nowrap gap-1 overflow-hidden" title={person.skills.join(", ") || undefined}>
+          {person.skills.slice(0, SHOWN_SKILLS).map((skill) => (
             <span
               key={skill}
-              className="rounded-full bg-indigo-50 px-2 py-0.5 text-xs text-indigo-800 dark:bg-indigo-900/50 dark:text-indigo-100"
+              className="rounded-full bg-indigo-50 px-2 py-0.5 text-xs whitespace-nowrap text-indigo-800 dark:bg-indigo-900/50 dark:text-indigo-100"
             >
               {skill}
             </span>
           ))}
+          {person.skills.length > SHOWN_SKILLS && (
+            <span className="rounded-full bg-gray-100 px-2 py-0.5 text-xs whitespace-nowrap text-gray-700 dark:bg-gray-800 dark:text-gray-200">
+              +{person.skills.length - SHOWN_SKILLS}
+            </span>
+          )}
         </div>
       </td>
       <td className={cellClass}>
