@@ -15,9 +15,42 @@ declare global {
   }
 }
 
-const first = ["Ada", "Ben", "Cara", "Dev", "Ema", "Finn", "Gus", "Hana", "Ivo", "June", "Kai", "Lena"];
-const last = ["Moss", "Nash", "Ortiz", "Park", "Quinn", "Reyes", "Shah", "Tran", "Udo", "Vance", "Wu", "Young"];
-const skills = ["CPR", "Driving", "Dementia care", "Hoist transfer", "Medication", "Palliative"];
+const first = [
+  "Ada",
+  "Ben",
+  "Cara",
+  "Dev",
+  "Ema",
+  "Finn",
+  "Gus",
+  "Hana",
+  "Ivo",
+  "June",
+  "Kai",
+  "Lena",
+];
+const last = [
+  "Moss",
+  "Nash",
+  "Ortiz",
+  "Park",
+  "Quinn",
+  "Reyes",
+  "Shah",
+  "Tran",
+  "Udo",
+  "Vance",
+  "Wu",
+  "Young",
+];
+const skills = [
+  "CPR",
+  "Driving",
+  "Dementia care",
+  "Hoist transfer",
+  "Medication",
+  "Palliative",
+];
 const types = ["Full-time", "Part-time", "Casual", "Contractor"];
 
 const staff: Staff[] = Array.from({ length: 2000 }, (_, i) => {
@@ -25,7 +58,10 @@ const staff: Staff[] = Array.from({ length: 2000 }, (_, i) => {
   return {
     id: `p${i}`,
     full_name: name,
-    email: i % 7 === 0 ? null : `${name.toLowerCase().replace(/ /g, ".")}@staff.example`,
+    email:
+      i % 7 === 0
+        ? null
+        : `${name.toLowerCase().replace(/ /g, ".")}@staff.example`,
     phone: i % 3 === 0 ? `+1 555 ${String(1000 + i).padStart(4, "0")}` : null,
     employment_type: types[i % types.length],
     active: i % 9 !== 0,
@@ -33,15 +69,28 @@ const staff: Staff[] = Array.from({ length: 2000 }, (_, i) => {
     user_id: i % 4 === 0 ? `u${i}` : null,
   };
 });
-const invites = Array.from({ length: 40 }, (_, i) => ({ id: `i${i}`, staff_id: `p${i * 49 + 1}`, email: `x${i}@y.z` }));
+const invites = Array.from({ length: 40 }, (_, i) => ({
+  id: `i${i}`,
+  staff_id: `p${i * 49 + 1}`,
+  email: `x${i}@y.z`,
+}));
 
 window.fetch = async (input: RequestInfo | URL) => {
   const path = new URL(String(input), location.href).pathname;
-  const body = path === "/api/staff" ? staff : path === "/api/org-invites" ? invites : [];
-  return new Response(JSON.stringify(body), { headers: { "Content-Type": "application/json" } });
+  const body =
+    path === "/api/staff" ? staff : path === "/api/org-invites" ? invites : [];
+  return new Response(JSON.stringify(body), {
+    headers: { "Content-Type": "application/json" },
+  });
 };
 
-sessionStore.setState({ token: "t", orgId: "o", role: "manager", permissions: null, status: "authed" });
+sessionStore.setState({
+  token: "t",
+  orgId: "o",
+  role: "manager",
+  permissions: null,
+  status: "authed",
+});
 
 createRoot(document.getElementById("root")!).render(
   <MemoryRouter>
@@ -51,7 +100,10 @@ createRoot(document.getElementById("root")!).render(
   </MemoryRouter>,
 );
 
-const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+const setValue = Object.getOwnPropertyDescriptor(
+  HTMLInputElement.prototype,
+  "value",
+)!.set!;
 window.key = (key) => {
   const box = document.querySelector<HTMLInputElement>('input[type="search"]')!;
   const next = key === "Backspace" ? box.value.slice(0, -1) : box.value + key;

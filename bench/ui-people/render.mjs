@@ -17,11 +17,20 @@ const importFromUi = (name) => import(pathToFileURL(fromUi.resolve(name)).href);
 const { build } = await importFromUi("vite");
 const { default: tailwindcss } = await importFromUi("@tailwindcss/vite");
 const { default: react } = await importFromUi("@vitejs/plugin-react");
-const { chromium } = createRequire(join(e2e, "package.json"))("playwright-core");
+const { chromium } = createRequire(join(e2e, "package.json"))(
+  "playwright-core",
+);
 
 const out = mkdtempSync(join(tmpdir(), "ui-people-bench-"));
 const modules = join(ui, "node_modules");
-const shared = ["react", "react-dom", "date-fns", "lucide-react", "zustand", "react-router"];
+const shared = [
+  "react",
+  "react-dom",
+  "date-fns",
+  "lucide-react",
+  "zustand",
+  "react-router",
+];
 await build({
   root: here,
   configFile: false,
@@ -36,12 +45,21 @@ await build({
   build: { outDir: out, emptyOutDir: true },
 });
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+const types = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+};
 const server = createServer((req, res) => {
-  const path = join(out, req.url === "/" ? "index.html" : decodeURIComponent(req.url.split("?")[0]));
+  const path = join(
+    out,
+    req.url === "/" ? "index.html" : decodeURIComponent(req.url.split("?")[0]),
+  );
   try {
     const body = readFileSync(path);
-    res.writeHead(200, { "Content-Type": types[extname(path)] ?? "application/octet-stream" });
+    res.writeHead(200, {
+      "Content-Type": types[extname(path)] ?? "application/octet-stream",
+    });
     res.end(body);
   } catch {
     res.writeHead(404).end();
@@ -55,10 +73,13 @@ const browser = await chromium.launch({
   headless: true,
   args: ["--no-sandbox", "--disable-gpu"],
 });
-const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+const quantile = (sorted, q) =>
+  sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 const fmt = (ms) => ms.toFixed(1);
 try {
-  const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
+  const page = await browser.newPage({
+    viewport: { width: 1440, height: 900 },
+  });
   const runs = Number(process.env.BENCH_RUNS ?? 5);
   // Narrowing letter by letter, then widening back to the whole list.
   const word = "ada moss";
@@ -72,10 +93,12 @@ try {
     await page.waitForFunction(() => window.ready === true);
     const drawnAt = Date.now() - t0;
     const times = [];
-    for (const key of keys) times.push(await page.evaluate((k) => window.key(k), key));
+    for (const key of keys)
+      times.push(await page.evaluate((k) => window.key(k), key));
     if (run === 0) continue; // the first run warms the caches
     firstDraw.push(drawnAt);
-    if (process.env.BENCH_PER_KEY) console.log(keys.map((k, i) => `${k}:${times[i].toFixed(1)}`).join(" "));
+    if (process.env.BENCH_PER_KEY)
+      console.log(keys.map((k, i) => `${k}:${times[i].toFixed(1)}`).join(" "));
     narrowing.push(...times.slice(0, word.length));
     widening.push(...times.slice(word.length));
   }
