@@ -167,8 +167,11 @@ describe("people journeys", () => {
     await openStaff(page);
     await page.getByRole("searchbox").fill(person.full_name);
     await row(page, person.full_name).getByRole("button", { name: "Set up mobile login" }).click();
-    const dialog = page.getByRole("dialog", { name: "Set Up Mobile Login" });
-    await dialog.getByRole("button", { name: "Invite existing user" }).click();
+    await page
+      .getByRole("dialog", { name: "Set Up Mobile Login" })
+      .getByRole("button", { name: "Invite existing user" })
+      .click();
+    const dialog = page.getByRole("dialog", { name: "Invite Existing User" });
     await dialog.getByLabel("Email address").fill("nobody-here@example.test");
     await dialog.getByRole("button", { name: "Send Invite" }).click();
     await dialog.getByText(/No Rotaly account exists for that email yet/).waitFor();

@@ -55,9 +55,9 @@ export default function ClientProfilePage() {
             <SideSection title="Contact">
               <div className="space-y-1 text-sm">
                 {client.email && (
-                  <div className="flex items-center gap-2 break-all">
+                  <div className="flex min-w-0 items-center gap-2" title={client.email}>
                     <Mail className="h-3.5 w-3.5 shrink-0 text-gray-500" aria-hidden="true" />
-                    {client.email}
+                    <span className="truncate">{client.email}</span>
                   </div>
                 )}
                 {client.phone && (

@@ -54,7 +54,7 @@ export function DeactivateDialog({
               )}
               <ul className="mt-1 max-h-40 space-y-0.5 overflow-y-auto text-xs">
                 {future.map((shift) => (
-                  <li key={shift.shift_id}>
+                  <li key={shift.shift_id} className="truncate">
                     {conflictWhen(shift)}
                     {(shift.client_name ?? shift.location_name) &&
                       ` · ${shift.client_name ?? shift.location_name}`}

@@ -34,6 +34,7 @@ export function MobileLoginDialog({ person, onClose, onDone }: MobileLoginDialog
   const [error, setError] = useState<string | null>(null);
   const [success, setSuccess] = useState<string | null>(null);
   const formId = useId();
+  const shareHintId = useId();
 
   useEffect(() => {
     if (success === null) return;
@@ -175,35 +176,37 @@ export function MobileLoginDialog({ person, onClose, onDone }: MobileLoginDialog
             </ModalField>
           )}
           {mode !== "invite" && (
-            <ModalField
-              label={mode === "reset" ? "New password" : "Temporary password"}
-              hint={`Share this with ${firstWord(person.full_name)} — they can change it in the app.`}
-            >
-              {(id, marks) => (
-                <div className="relative">
-                  <input
-                    id={id}
-                    {...marks}
-                    type={showPassword ? "text" : "password"}
-                    autoFocus={mode === "reset"}
-                    autoComplete="new-password"
-                    placeholder="Min. 6 characters"
-                    className={modalInputClass + " pr-9"}
-                    value={password}
-                    onChange={(e) => setPassword(e.target.value)}
-                  />
-                  <button
-                    type="button"
-                    aria-label={showPassword ? "Hide password" : "Show password"}
-                    title={showPassword ? "Hide password" : "Show password"}
-                    onClick={() => setShowPassword((v) => !v)}
-                    className="absolute top-1/2 right-2 -translate-y-1/2 text-gray-500 hover:text-gray-800 dark:hover:text-gray-200"
-                  >
-                    {showPassword ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
-                  </button>
-                </div>
-              )}
-            </ModalField>
+            <div className="space-y-1">
+              <ModalField label={mode === "reset" ? "New password" : "Temporary password"}>
+                {(id) => (
+                  <div className="relative">
+                    <input
+                      id={id}
+                      aria-describedby={shareHintId}
+                      type={showPassword ? "text" : "password"}
+                      autoFocus={mode === "reset"}
+                      autoComplete="new-password"
+                      placeholder="Min. 6 characters"
+                      className={modalInputClass + " pr-9"}
+                      value={password}
+                      onChange={(e) => setPassword(e.target.value)}
+                    />
+                    <button
+                      type="button"
+                      aria-label={showPassword ? "Hide password" : "Show password"}
+                      title={showPassword ? "Hide password" : "Show password"}
+                      onClick={() => setShowPassword((v) => !v)}
+                      className="absolute top-1/2 right-2 -translate-y-1/2 text-gray-500 hover:text-gray-800 dark:hover:text-gray-200"
+                    >
+                      {showPassword ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
+                    </button>
+                  </div>
+                )}
+              </ModalField>
+              <p id={shareHintId} className="text-xs text-gray-500 dark:text-gray-400">
+                Share this with {firstWord(person.full_name)} — they can change it in the app.
+              </p>
+            </div>
           )}
           {error && (
             <p role="alert" className="text-red-700 dark:text-red-300">

@@ -88,9 +88,9 @@ export default function StaffProfilePage() {
             <SideSection title="Contact">
               <div className="space-y-1 text-sm">
                 {person.email && (
-                  <div className="flex items-center gap-2 break-all">
+                  <div className="flex min-w-0 items-center gap-2" title={person.email}>
                     <Mail className="h-3.5 w-3.5 shrink-0 text-gray-500" aria-hidden="true" />
-                    {person.email}
+                    <span className="truncate">{person.email}</span>
                   </div>
                 )}
                 {person.phone && (
