@@ -52,7 +52,11 @@ export function DeactivateDialog({
               {preview?.summary && (
                 <p className="font-medium text-gray-800 dark:text-gray-100">{preview.summary}</p>
               )}
-              <ul className="mt-1 max-h-40 space-y-0.5 overflow-y-auto text-xs">
+              <ul
+                tabIndex={0}
+                aria-label="Future shifts"
+                className="mt-1 max-h-40 space-y-0.5 overflow-y-auto rounded text-xs focus-visible:ring-2 focus-visible:ring-blue-500 focus-visible:outline-none"
+              >
                 {future.map((shift) => (
                   <li key={shift.shift_id} className="truncate">
                     {conflictWhen(shift)}
