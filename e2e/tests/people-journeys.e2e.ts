@@ -70,7 +70,7 @@ async function futureAssignment(page: Page): Promise<{ staffId: string; shiftId:
 }
 
 describe("people journeys", () => {
-  it("adds a person with a new skill, then gives them a pay rate", async () => {
+  it("adds a person with skills, then gives them a pay rate", async () => {
     const page = await ownerPage();
     await openStaff(page);
     await page.getByRole("button", { name: "Add Staff" }).click();
@@ -78,25 +78,50 @@ describe("people journeys", () => {
     await editor.getByLabel("Full name").fill("Quinn Harlow");
     await editor.getByLabel("Phone").fill("+1 555 010 7788");
     await editor.getByRole("tab", { name: /Skills/ }).click();
-    await editor.getByLabel("Add a skill to the catalog").fill("Hoist transfer");
-    await editor.getByRole("button", { name: "Add", exact: true }).click();
-    await editor.getByRole("button", { name: "Hoist transfer", pressed: true }).waitFor();
+    await editor.getByRole("button", { name: "Driving", pressed: false }).click();
+    await editor.getByRole("button", { name: "First Aid", pressed: false }).click();
+    await editor.getByRole("tab", { name: /Skills\s*2/ }).waitFor();
     await editor.getByRole("button", { name: "Add staff" }).click();
     await editor.waitFor({ state: "detached" });
 
     const created = (await staffList(page)).find((s) => s.full_name === "Quinn Harlow");
-    expect(created?.skills).toEqual(["Hoist transfer"]);
+    expect(created?.skills).toEqual(["Driving", "First Aid"]);
     await page.getByRole("searchbox").fill("quinn");
     await row(page, "Quinn Harlow").getByRole("button", { name: "Edit" }).click();
     const edit = page.getByRole("dialog", { name: "Quinn Harlow" });
     await edit.getByRole("tab", { name: /Rates/ }).click();
     await edit.getByText("No pay rates yet.").waitFor();
     await edit.getByRole("button", { name: /^Skill for this rate/ }).click();
-    await page.getByRole("option", { name: "Hoist transfer" }).click();
+    await page.getByRole("option", { name: "Driving" }).click();
     await edit.getByLabel("Hourly rate").fill("27.5");
     await edit.getByRole("button", { name: "Save rate" }).click();
     await edit.getByText("$27.50").waitFor();
-    await expect(edit.getByRole("tab", { name: /Rates\s*1/ }).count()).resolves.toBe(1);
+    await edit.getByRole("tab", { name: /Rates\s*1/ }).waitFor();
+    const rates = await api<{ skill_name: string; rate: number }[]>(
+      page,
+      service.baseUrl,
+      "GET",
+      `/api/staff/${created!.id}/pay-rates`,
+    );
+    expect(rates.map((r) => [r.skill_name, r.rate])).toEqual([["Driving", 27.5]]);
+    await page.context().close();
+  });
+
+  it("adds a skill to the catalogue from the editor and gives it to the person", async () => {
+    const page = await ownerPage();
+    await openStaff(page);
+    const person = (await staffList(page)).find((s) => s.active)!;
+    await page.getByRole("searchbox").fill(person.full_name);
+    await row(page, person.full_name).getByRole("button", { name: "Edit" }).click();
+    const editor = page.getByRole("dialog", { name: person.full_name });
+    await editor.getByRole("tab", { name: /Skills/ }).click();
+    await editor.getByLabel("Add a skill to the catalog").fill("Hoist transfer");
+    await editor.getByLabel("Add a skill to the catalog").press("Enter");
+    await editor.getByRole("button", { name: "Hoist transfer", pressed: true }).waitFor();
+    await editor.getByRole("button", { name: "Save changes" }).click();
+    await editor.waitFor({ state: "detached" });
+    const saved = (await staffList(page)).find((s) => s.id === person.id)!;
+    expect(saved.skills).toContain("Hoist transfer");
     await page.context().close();
   });
 
