@@ -26,16 +26,12 @@ void give_login(SeedContext& ctx, const std::string& org_id, const std::string& 
                 const std::string& email) {
     auto staff = store::staff::find(ctx.db, org_id, staff_id);
     if (!staff) return;
-    store::UserRow user{new_id(),
-                        org_id,
-                        email,
-                        staff->full_name,
-                        "staff",
-                        passwords::hash(ctx.app.config().demo_password,
-                                        ctx.app.config().password_cost),
-                        true,
-                        true,
-                        now_iso()};
+    store::UserRow user{
+        new_id(), org_id,
+        email,    staff->full_name,
+        "staff",  passwords::hash(ctx.app.config().demo_password, ctx.app.config().password_cost),
+        true,     true,
+        now_iso()};
     store::users::insert(ctx.db, user);
     store::people::set_staff_user(ctx.db, org_id, staff_id, user.id, now_iso());
 }
@@ -138,9 +134,8 @@ void seed_demo_people(SeedContext& ctx) {
     auto held = store::people::assigned_starting(db, org.org_id, org.staff_ids[0], at_local(4, 0),
                                                  at_local(12, 0));
     if (!held.empty()) {
-        auto day = zones::format_date(
-            zones::local_date_of(zones::zone_or_utc("", org.timezone),
-                                 *zones::parse_instant(held.front().start_at)));
+        auto day = zones::format_date(zones::local_date_of(
+            zones::zone_or_utc("", org.timezone), *zones::parse_instant(held.front().start_at)));
         store::people::insert_approved_time_off(db, org.org_id, org.staff_ids[0], day, day,
                                                 "Family wedding");
     }
