@@ -5,6 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { seriousViolations } from "../support/a11y";
 import { launchBrowser } from "../support/browser";
 import { startService, type RunningService } from "../support/service";
+import { walkPeopleScreens } from "./people-support";
 import { BROWSER_ZONE, openSchedule, seedWeek, signedInPage } from "./schedule-support";
 
 let service: RunningService;
@@ -139,6 +140,21 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     await page.getByRole("dialog", { name: "Profile" }).waitFor();
     await check("profile menu");
 
+    await context.close();
+    if (found.length > 0) console.log(found.join("\n"));
+    expect(found).toEqual([]);
+  }, 120_000);
+
+  it("finds nothing serious on the people screens, their dialogs and the peek card", async () => {
+    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    await page.evaluate((mode) => {
+      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+    }, scheme);
+    const found: string[] = [];
+    await walkPeopleScreens(page, service.baseUrl, async (screen) => {
+      await page.waitForTimeout(200);
+      found.push(...(await seriousViolations(page, `${scheme} ${screen}`)));
+    });
     await context.close();
     if (found.length > 0) console.log(found.join("\n"));
     expect(found).toEqual([]);

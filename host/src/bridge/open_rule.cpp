@@ -5,8 +5,16 @@
 namespace rotaly::bridge {
 namespace {
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool isWordCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_';
+}
+
+// An international number: "tel:+" followed by a digit. A "+" anywhere else after a
+// scheme still does not start an address.
+bool isInternationalNumber(std::string_view scheme, std::string_view rest) {
+    return scheme == "tel:" && rest.size() >= 2 && rest.front() == '+' && isDigit(rest[1]);
 }
 
 }  // namespace
@@ -23,6 +31,7 @@ bool mayOpenExternally(std::string_view address) {
     for (std::string_view scheme : kSchemes) {
         if (!address.starts_with(scheme)) continue;
         const std::string_view rest = address.substr(scheme.size());
+        if (isInternationalNumber(scheme, rest)) return true;
         return rest.size() >= 2 && isWordCharacter(rest.front());
     }
     return false;

@@ -6,7 +6,8 @@
 namespace rotaly::bridge {
 
 // "mailto:", "tel:", "http://" or "https://" (exactly, lower case), then a letter, digit or
-// underscore, then at least one more character; no control characters anywhere.
+// underscore, then at least one more character; "tel:+" followed by a digit (an international
+// number) too. No control characters anywhere.
 bool mayOpenExternally(std::string_view address);
 
 }  // namespace rotaly::bridge

@@ -22,6 +22,8 @@ export interface ModalProps {
   onClose: () => void;
   /** "md" is at most 448 pixels wide, "lg" (default) at most 576. */
   width?: "md" | "lg";
+  /** False for a dialog that closes only through its own buttons: Escape then does nothing. */
+  closeOnEscape?: boolean;
   children?: ReactNode;
 }
 
@@ -33,13 +35,25 @@ const FOCUSABLE =
  * Escape closes instead, or another dialog lies above it); clicks on the
  * dimmed layer do nothing so a half-filled form is never lost by a stray click.
  */
-export function Modal({ title, subtitle, badge, tabs, footer, onClose, width = "lg", children }: ModalProps) {
+export function Modal({
+  title,
+  subtitle,
+  badge,
+  tabs,
+  footer,
+  onClose,
+  width = "lg",
+  closeOnEscape = true,
+  children,
+}: ModalProps) {
   const titleId = useId();
   const boxRef = useRef<HTMLDivElement>(null);
   const isTop = useDialogLayer();
   const onCloseRef = useRef(onClose);
+  const closeOnEscapeRef = useRef(closeOnEscape);
   useEffect(() => {
     onCloseRef.current = onClose;
+    closeOnEscapeRef.current = closeOnEscape;
   });
 
   useEffect(() => {
@@ -58,7 +72,7 @@ export function Modal({ title, subtitle, badge, tabs, footer, onClose, width = "
       if (event.key === "Escape") {
         if (isSelectListOpen()) return;
         event.preventDefault();
-        onCloseRef.current();
+        if (closeOnEscapeRef.current) onCloseRef.current();
       } else if (event.key === "Tab" && boxRef.current) {
         keepFocusInside(event, boxRef.current);
       }

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useLocation } from "react-router";
 
 /** The router keeps the position of the current entry in the history's state. */
@@ -19,6 +19,10 @@ export function useHistoryButtons(): { canGoBack: boolean; canGoForward: boolean
   useLocation(); // re-read the position on every navigation
   const position = currentHistoryPosition();
   const [highest, setHighest] = useState(position);
-  if (position > highest) setHighest(position);
+  // Noted on commit, not while rendering: a navigation to a screen whose code is still loading
+  // renders and is set aside until the code arrives, and an update made in that render is lost.
+  useEffect(() => {
+    if (position > highest) setHighest(position);
+  }, [position, highest]);
   return { canGoBack: position > 0, canGoForward: position < Math.max(highest, position) };
 }

@@ -7,3 +7,15 @@ export function initialsOf(fullName: string): string {
   const last = Array.from(words[words.length - 1])[0] ?? "";
   return (first + last).toUpperCase();
 }
+
+/** The first character of each word, the first two of them, in capitals ("" when blank). */
+export function wordInitials(fullName: string): string {
+  return fullName
+    .trim()
+    .split(/\s+/)
+    .filter(Boolean)
+    .slice(0, 2)
+    .map((word) => Array.from(word)[0] ?? "")
+    .join("")
+    .toUpperCase();
+}

@@ -1,5 +1,6 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { sessionStore } from "../../core/stores/sessionStore";
 import { loadOrgTimeZones } from "../../core/time";
@@ -41,11 +42,16 @@ async function setup(shift: Shift, routes: Record<string, unknown> = {}) {
       breaks_enabled: true,
     },
     "GET /api/shifts/s1/segments": [],
+    "GET /api/shifts/s1/assignments": [],
     ...routes,
   });
   await loadOrgTimeZones();
   const props = { onClose: vi.fn(), onUpdated: vi.fn(async () => {}) };
-  render(<ShiftPanel shift={shift} {...props} />);
+  render(
+    <MemoryRouter>
+      <ShiftPanel shift={shift} {...props} />
+    </MemoryRouter>,
+  );
   await screen.findByText("London Office");
   return { service, props, user: userEvent.setup() };
 }
@@ -137,5 +143,37 @@ describe("ShiftPanel", () => {
     await user.click(screen.getByRole("button", { name: "Save" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("End time must be after the start time.");
     expect(service.sent("PUT", "/api/shifts/s1")).toHaveLength(0);
+  });
+
+  it("names the client and the assigned staff as peeks that open a card in place", async () => {
+    const { user } = await setup(
+      { ...base, client_id: "c1" },
+      {
+        "GET /api/clients": [{ id: "c1", full_name: "Ada Home", active: true }],
+        "GET /api/shifts/s1/assignments": [{ id: "a1", staff_id: "ann", staff_name: "Ann Lee" }],
+        "GET /api/staff/ann/summary": {
+          full_name: "Ann Lee",
+          active: true,
+          is_clocked_in: false,
+          employment_type: null,
+          phone: "+1 555 0101",
+          email: null,
+          skills: [],
+          next_shift: null,
+          upcoming_count: 0,
+        },
+      },
+    );
+    const panel = screen.getByRole("complementary", { name: "Shift details" });
+    expect(await within(panel).findByRole("link", { name: "Ada Home" })).toHaveAttribute(
+      "href",
+      "/clients/c1",
+    );
+    const staff = await within(panel).findByRole("link", { name: "Ann Lee" });
+    expect(staff).toHaveAttribute("href", "/staff/ann");
+    await user.click(staff);
+    const card = await screen.findByRole("dialog", { name: "Ann Lee details" });
+    expect(await within(card).findByRole("button", { name: "Call +1 555 0101" })).toBeInTheDocument();
+    expect(card).toHaveTextContent("No upcoming shifts");
   });
 });
