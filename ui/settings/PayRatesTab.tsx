@@ -1,5 +1,5 @@
 import { Trash2 } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useId, useState } from "react";
 import { errorText } from "../core/dialogs/errorText";
 import type { Skill } from "../core/reference";
 import { todayInZone, useZoneCache } from "../core/time";
@@ -25,6 +25,7 @@ export function PayRatesTab({ skills }: { skills: Skill[] }) {
   const [result, setResult] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const { run, dialog } = usePreviewedWrite();
+  const deltaId = useId();
 
   const load = useCallback(() => {
     listPayRates().then(setRates, (failure: unknown) =>
@@ -100,13 +101,16 @@ export function PayRatesTab({ skills }: { skills: Skill[] }) {
               ))}
             </select>
           </label>
-          <label className="block">
-            <span className={labelClass}>Adjustment ($/hr)</span>
+          <div>
+            <label htmlFor={deltaId} className={labelClass}>
+              Adjustment ($/hr)
+            </label>
             <span className="flex items-center gap-1.5">
               <span className="text-gray-600 dark:text-gray-400" aria-hidden="true">
                 ±
               </span>
               <input
+                id={deltaId}
                 type="number"
                 step="0.01"
                 className={`${inputClass} w-full`}
@@ -115,7 +119,7 @@ export function PayRatesTab({ skills }: { skills: Skill[] }) {
                 onChange={(event) => setDelta(event.target.value)}
               />
             </span>
-          </label>
+          </div>
           <label className="block">
             <span className={labelClass}>Effective from</span>
             <input

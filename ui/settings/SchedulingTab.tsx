@@ -1,5 +1,5 @@
 import { Check } from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useId, useState, type ReactNode } from "react";
 import { errorText } from "../core/dialogs/errorText";
 import { DEFAULT_WORK_SETTINGS, getWorkSettings } from "../core/reference";
 import {
@@ -40,22 +40,29 @@ function NumberField({
   min?: number;
   step?: number;
 }) {
+  const id = useId();
   return (
-    <label className="block">
-      <span className={labelClass}>{label}</span>
+    <div>
+      <label htmlFor={id} className={labelClass}>
+        {label}
+      </label>
       <span className="flex items-center gap-2">
         <input
+          id={id}
           type="number"
           min={min}
           step={step}
+          aria-describedby={`${id}-help`}
           className={`${inputClass} w-28`}
           value={value}
           onChange={(event) => onChange(event.target.value)}
         />
         <span className="text-sm text-gray-600 dark:text-gray-400">{unit}</span>
       </span>
-      <span className={`${helpClass} block`}>{help}</span>
-    </label>
+      <p id={`${id}-help`} className={helpClass}>
+        {help}
+      </p>
+    </div>
   );
 }
 
@@ -160,8 +167,39 @@ function WorkHoursSection() {
   );
 }
 
+type MinuteField =
+  | "cancel_cutoff_minutes"
+  | "edit_cutoff_minutes"
+  | "reassign_cutoff_minutes"
+  | "no_show_grace_after_end_minutes"
+  | "late_threshold_minutes";
+
+const MINUTE_LIMITS: Record<MinuteField, number> = {
+  cancel_cutoff_minutes: Infinity,
+  edit_cutoff_minutes: Infinity,
+  reassign_cutoff_minutes: Infinity,
+  no_show_grace_after_end_minutes: GRACE_MAX_MINUTES,
+  late_threshold_minutes: LATE_MAX_MINUTES,
+};
+
+function minuteTexts(policy: ShiftPolicy): Record<MinuteField, string> {
+  const texts = {} as Record<MinuteField, string>;
+  for (const field of Object.keys(MINUTE_LIMITS) as MinuteField[]) texts[field] = String(policy[field]);
+  return texts;
+}
+
+/** The policy the fields say: each minute field read whole and clamped to its range. */
+function readPolicy(policy: ShiftPolicy, texts: Record<MinuteField, string>): ShiftPolicy {
+  const read = { ...policy };
+  for (const field of Object.keys(MINUTE_LIMITS) as MinuteField[])
+    read[field] = wholeMinutes(texts[field], MINUTE_LIMITS[field]);
+  return read;
+}
+
 function ShiftPolicySection() {
   const [policy, setPolicy] = useState<ShiftPolicy>(DEFAULT_SHIFT_POLICY);
+  // Minutes are typed as text and read on save, so "-5" can be typed on its way to 0.
+  const [texts, setTexts] = useState(() => minuteTexts(DEFAULT_SHIFT_POLICY));
   const [saving, setSaving] = useState(false);
   const [saved, flashSaved] = useFlash(2500);
   const [error, setError] = useState<string | null>(null);
@@ -169,15 +207,21 @@ function ShiftPolicySection() {
   const set = (patch: Partial<ShiftPolicy>) => setPolicy((held) => ({ ...held, ...patch }));
 
   useEffect(() => {
-    getShiftPolicy().then(setPolicy, (failure: unknown) =>
-      console.error("Could not read the shift policy:", failure),
+    getShiftPolicy().then(
+      (stored) => {
+        setPolicy(stored);
+        setTexts(minuteTexts(stored));
+      },
+      (failure: unknown) => console.error("Could not read the shift policy:", failure),
     );
   }, []);
 
   const save = async () => {
     setError(null);
     setSaving(true);
-    const sent = policy;
+    const sent = readPolicy(policy, texts);
+    setPolicy(sent);
+    setTexts(minuteTexts(sent));
     try {
       const outcome = await run({
         preview: () => previewShiftPolicy(sent),
@@ -193,13 +237,17 @@ function ShiftPolicySection() {
     }
   };
 
-  const cutoff = (label: string, field: keyof ShiftPolicy, what: string) => (
+  const minutes = (field: MinuteField) => ({
+    value: texts[field],
+    onChange: (text: string) => setTexts((held) => ({ ...held, [field]: text })),
+  });
+
+  const cutoff = (label: string, field: MinuteField, what: string) => (
     <NumberField
       label={label}
       unit="min"
       min={0}
-      value={String(policy[field])}
-      onChange={(text) => set({ [field]: wholeMinutes(text) })}
+      {...minutes(field)}
       help={`Block ${what} within N min of start`}
     />
   );
@@ -244,10 +292,7 @@ function ShiftPolicySection() {
             label="Grace period after shift ends"
             unit="min"
             min={0}
-            value={String(policy.no_show_grace_after_end_minutes)}
-            onChange={(text) =>
-              set({ no_show_grace_after_end_minutes: wholeMinutes(text, GRACE_MAX_MINUTES) })
-            }
+            {...minutes("no_show_grace_after_end_minutes")}
             help={
               <>
                 Measured from the shift&apos;s <strong>end</strong> — until then, someone who hasn&apos;t
@@ -260,8 +305,7 @@ function ShiftPolicySection() {
           label="Late after"
           unit="min"
           min={0}
-          value={String(policy.late_threshold_minutes)}
-          onChange={(text) => set({ late_threshold_minutes: wholeMinutes(text, LATE_MAX_MINUTES) })}
+          {...minutes("late_threshold_minutes")}
           help={
             <>
               Minutes past the start with no clock-in before a shift shows as <strong>Late</strong> on the
