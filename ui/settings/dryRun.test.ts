@@ -15,6 +15,21 @@ describe("dry-run answers", () => {
     ["a nested count", { removes: { staff: 0, pay_rates: 3 } }, true],
     ["a true flag", { in_use: true }, true],
     ["text beside the sentence is no effect", { effective_date: "2026-01-01" }, false],
+    [
+      "the window a change is measured over is no effect",
+      { revenue_change: 0, window_start: "2026-03-01", window_days: 28 },
+      false,
+    ],
+    [
+      "a bulk change that reaches nobody",
+      { updated: 0, cost_change: 0, window_days: 28, later_rates: [] },
+      false,
+    ],
+    [
+      "a later-dated rate alone is an effect",
+      { updated: 0, cost_change: 0, later_rates: [{ staff_id: "a" }] },
+      true,
+    ],
   ])("%s: effect %s", (_label, details, effect) => {
     expect(dryRunHasEffect(preview(details))).toBe(effect);
   });

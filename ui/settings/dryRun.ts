@@ -11,15 +11,17 @@ export function isDryRun(answer: unknown): answer is DryRun {
 }
 
 /**
+ * Members that describe the preview rather than count an effect: the sentence,
+ * and the window a cost or revenue change is measured over.
+ */
+const CONTEXT_MEMBERS = new Set(["dry_run", "summary", "window_start", "window_days"]);
+
+/**
  * Whether a preview reports any effect on existing work: a count or amount
- * other than 0, a non-empty list, or a true flag among its details. The
- * sentence alone is not an effect: it is always there.
+ * other than 0, a non-empty list, or a true flag among its figures.
  */
 export function dryRunHasEffect(preview: DryRun): boolean {
-  return Object.entries(preview).some(([key, value]) => {
-    if (key === "dry_run" || key === "summary") return false;
-    return hasEffect(value);
-  });
+  return Object.entries(preview).some(([key, value]) => !CONTEXT_MEMBERS.has(key) && hasEffect(value));
 }
 
 function hasEffect(value: unknown): boolean {
