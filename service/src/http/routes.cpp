@@ -12,6 +12,7 @@ void register_header_menu_routes(Api& api);
 void register_shift_routes(Api& api);
 void register_series_routes(Api& api);
 void register_onboarding_routes(Api& api);
+void register_org_setup_routes(Api& api);
 
 void register_all_routes(Api& api) {
   register_app_version_routes(api);
@@ -23,6 +24,7 @@ void register_all_routes(Api& api) {
   register_shift_routes(api);
   register_series_routes(api);
   register_onboarding_routes(api);
+  register_org_setup_routes(api);
 }
 
 }  // namespace rotaly::http
