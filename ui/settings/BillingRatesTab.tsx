@@ -3,7 +3,13 @@ import { useCallback, useEffect, useState } from "react";
 import { errorText } from "../core/dialogs/errorText";
 import { listClients, listServiceTypes, type Client, type ServiceType } from "../core/reference";
 import { todayInZone, useZoneCache } from "../core/time";
-import { createBillingRate, deleteBillingRate, listBillingRates, previewBillingRate } from "./api";
+import {
+  createBillingRate,
+  deleteBillingRate,
+  listBillingRates,
+  previewBillingRate,
+  previewDeleteBillingRate,
+} from "./api";
 import { iconButton, inputClass, labelClass, primaryButton, Section } from "./parts";
 import { billingRateText, checkBillingRate } from "./rates";
 import type { BillingRate } from "./types";
@@ -56,11 +62,19 @@ export function BillingRatesTab({ orgId }: { orgId: string }) {
     }
   };
 
-  const remove = (id: string) => {
-    deleteBillingRate(id).then(
-      () => setRates((held) => held.filter((entry) => entry.id !== id)),
-      (failure: unknown) => console.error("Could not delete the billing rate:", failure),
-    );
+  const remove = async (entry: BillingRate) => {
+    try {
+      const outcome = await run({
+        preview: () => previewDeleteBillingRate(entry.id),
+        save: () => deleteBillingRate(entry.id),
+        title: "Delete billing rate",
+        confirmLabel: "Delete rate",
+        danger: true,
+      });
+      if (outcome.done) setRates((held) => held.filter((rate) => rate.id !== entry.id));
+    } catch (failure) {
+      console.error("Could not delete the billing rate:", failure);
+    }
   };
 
   return (
@@ -173,7 +187,7 @@ export function BillingRatesTab({ orgId }: { orgId: string }) {
                         className={iconButton}
                         title="Delete rate"
                         aria-label={`Delete rate: ${entry.service_type_name}, ${entry.client_name ?? "Default"}, ${entry.effective_date}`}
-                        onClick={() => remove(entry.id)}
+                        onClick={() => void remove(entry)}
                       >
                         <Trash2 className="h-4 w-4" aria-hidden="true" />
                       </button>

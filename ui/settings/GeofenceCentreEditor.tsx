@@ -2,7 +2,8 @@ import { useState } from "react";
 import { errorText } from "../core/dialogs/errorText";
 import type { Location } from "../core/reference";
 import { AddressSearch } from "./AddressSearch";
-import { updateLocation } from "./api";
+import { previewUpdateLocation, updateLocation } from "./api";
+import { usePreviewedWrite } from "./usePreviewedWrite";
 import { centreEdited, centreStatus, coordinateText, parseCentre } from "./geofence";
 import { inputClass, secondaryButton } from "./parts";
 
@@ -20,6 +21,7 @@ export function GeofenceCentreEditor({
   const [stored, setStored] = useState({ latitude: location.latitude, longitude: location.longitude });
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const { run, dialog } = usePreviewedWrite();
 
   // Refill the fields whenever the stored pair changes.
   if (stored.latitude !== location.latitude || stored.longitude !== location.longitude) {
@@ -29,10 +31,19 @@ export function GeofenceCentreEditor({
   }
 
   const save = async (change: Partial<Location>) => {
+    const changed = { ...location, ...change };
     setSaving(true);
     setError(null);
     try {
-      onSaved(await updateLocation({ ...location, ...change }));
+      // A new centre can fence upcoming shifts in or out: the service says which first.
+      const outcome = await run({
+        preview: () => previewUpdateLocation(changed),
+        save: () => updateLocation(changed),
+        title: `Move the geofence centre of ${location.name}`,
+        confirmLabel: "Save centre",
+      });
+      if (!outcome.done) return false;
+      onSaved(outcome.value);
       return true;
     } catch (failure) {
       setError(errorText(failure, "Failed to save"));
@@ -119,6 +130,7 @@ export function GeofenceCentreEditor({
           {error}
         </p>
       )}
+      {dialog}
     </div>
   );
 }

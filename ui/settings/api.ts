@@ -114,6 +114,8 @@ export const previewBillingRate = (rate: NewBillingRate) =>
   serviceRequest<DryRun>("POST", `/api/billing-rates${DRY_RUN}`, rate);
 export const createBillingRate = (rate: NewBillingRate) =>
   serviceRequest<void>("POST", "/api/billing-rates", rate);
+export const previewDeleteBillingRate = (id: string) =>
+  serviceRequest<DryRun>("DELETE", `/api/billing-rates/${seg(id)}${DRY_RUN}`);
 export const deleteBillingRate = (id: string) =>
   serviceRequest<void>("DELETE", `/api/billing-rates/${seg(id)}`);
 

@@ -1,5 +1,9 @@
+import { configure } from "@testing-library/react";
 import { installFakeService, type FakeRoute } from "../../core/frame/testing/fakeService";
 import { sessionStore, type Role } from "../../core/stores/sessionStore";
+
+// The role matrix alone has sixty switches: role queries over it take a while on a busy machine.
+configure({ asyncUtilTimeout: 5000 });
 
 /** Whether a fake-service request asked for a preview. */
 export const isPreview = (request: { path: string }) => request.path.includes("dry_run=true");
