@@ -47,7 +47,7 @@ describe("settings journeys", () => {
     await owner.getByRole("button", { name: "Add location" }).click();
     await owner.getByLabel("Location name").fill("Lyon Depot");
     await owner
-      .getByRole("combobox", { name: "Address" })
+      .getByRole("combobox", { name: "Address", exact: true })
       .pressSequentially("Lyon, France", { delay: 40 });
     const suggestion = owner.getByRole("option").first();
     await suggestion.waitFor({ timeout: 15_000 });
@@ -81,7 +81,7 @@ describe("settings journeys", () => {
     await openTab(owner, "team");
     await owner.getByRole("button", { name: "Add member" }).click();
     await owner.getByLabel("Full name").fill("Nadia Novak");
-    await owner.getByLabel("Email").fill(email);
+    await owner.getByLabel("Email", { exact: true }).fill(email);
     await owner.getByLabel("Temporary password").fill(password);
     await owner.getByLabel("Role").selectOption("scheduler");
     await owner.getByRole("button", { name: "Create account" }).click();
