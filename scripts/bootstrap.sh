@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need: missing Debian packages, then the npm
-# dependencies of ui/ and e2e/ from their lock files. Safe to run again and again.
+# dependencies of ui/, e2e/ and service/places/ (the address search's place index) from their
+# lock files. Safe to run again and again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -20,7 +21,7 @@ fi
 command -v node >/dev/null || { echo "Node.js 20 or newer is needed (node was not found)." >&2; exit 1; }
 
 # npm ci only when the lock file changed since the last install.
-for dir in ui e2e; do
+for dir in ui e2e service/places; do
   marker="$root/$dir/node_modules/.package-lock.json"
   if [ ! -f "$marker" ] || [ "$root/$dir/package-lock.json" -nt "$marker" ]; then
     echo "Installing npm dependencies in $dir/"

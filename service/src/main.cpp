@@ -9,6 +9,7 @@
 #include "app/migrate_from.hpp"
 #include "app/server.hpp"
 #include "demo/seed.hpp"
+#include "geo/place_lookup.hpp"
 
 namespace {
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         }
         if (config.start_ticker) app.ticker().start(app);
         server.start();
+        app.places().start();  // on its own thread: the service answers meanwhile
         std::cerr << "rotaly-service listening on http://" << config.host << ":" << server.port()
                   << "\n";
 

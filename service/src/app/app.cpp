@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "geo/place_lookup.hpp"
 #include "store/migrations.hpp"
 #include "util/ids.hpp"
 
@@ -107,6 +108,7 @@ App::App(Config config) : config_(std::move(config)) {
     signing_key_ = load_or_create_signing_key(key_path);
     mail_log_ = std::make_unique<MailLog>(config_.mail_log);
     register_minute_tasks(ticker_);
+    places_ = std::make_unique<geo::PlaceLookup>(config_.places_file, "");
 }
 
 App::~App() {

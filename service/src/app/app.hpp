@@ -13,6 +13,10 @@
 
 namespace rotaly {
 
+namespace geo {
+class PlaceLookup;
+}
+
 class App {
   public:
     // Opens (or creates) the database, applies migrations, loads or creates the signing key.
@@ -28,6 +32,8 @@ class App {
     MailLog& mail_log() { return *mail_log_; }
     LoginLimiter& login_limiter() { return limiter_; }
     Ticker& ticker() { return ticker_; }
+    // The address search's place index, loaded on first use or by its start().
+    geo::PlaceLookup& places() { return *places_; }
 
   private:
     Config config_;
@@ -37,6 +43,7 @@ class App {
     std::unique_ptr<MailLog> mail_log_;
     LoginLimiter limiter_;
     Ticker ticker_;
+    std::unique_ptr<geo::PlaceLookup> places_;
 };
 
 class StartupError : public std::runtime_error {

@@ -24,6 +24,7 @@ struct Config {
     std::string mail_log;         // empty: mail goes only to the outbox table
     std::string min_app_version;  // empty: every desktop version is supported
     bool quiet = false;           // no request log lines
+    std::string places_file;      // --places: the place index; empty: the path the build found
 
     std::size_t max_body_bytes = 1024 * 1024;
     std::size_t db_connections = 4;

@@ -13,6 +13,7 @@ void register_shift_routes(Api& api);
 void register_series_routes(Api& api);
 void register_onboarding_routes(Api& api);
 void register_org_setup_routes(Api& api);
+void register_geocode_routes(Api& api);
 
 void register_all_routes(Api& api) {
   register_app_version_routes(api);
@@ -25,6 +26,7 @@ void register_all_routes(Api& api) {
   register_series_routes(api);
   register_onboarding_routes(api);
   register_org_setup_routes(api);
+  register_geocode_routes(api);
 }
 
 }  // namespace rotaly::http

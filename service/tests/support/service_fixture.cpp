@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "demo/seed.hpp"
 #include "domain/accounts.hpp"
 #include "domain/jobs.hpp"
 #include "store/outbox_store.hpp"
 #include "store/reference_store.hpp"
+#include "support/places_file_writer.hpp"
 #include "support/test_database.hpp"
 #include "util/ids.hpp"
 #include "util/time.hpp"
@@ -45,6 +47,10 @@ void ServiceTest::SetUp() {
     config.password_cost = PasswordCost::minimal;
     config.start_ticker = false;
     config.http_threads = 4;
+    // A few places stand in for the installed place index, which takes seconds to load
+    // under the sanitizers; a test of the real one clears places_file.
+    config.places_file = dir_ + "/cities.pbf";
+    std::ofstream(config.places_file, std::ios::binary) << places_file_bytes(sample_places());
     configure(config);
     config_db_ = config.db_path;
     app_ = std::make_unique<App>(config);
