@@ -29,7 +29,15 @@ beforeAll(async () => {
       "/api/auth/session",
     )
   ).org_id;
-}, 90_000);
+  // The place index loads on its own thread after start-up; wait until it answers.
+  const deadline = Date.now() + 60_000;
+  const search = `${service.baseUrl}/api/geocode/search?q=Lyon&limit=1`;
+  while ((await owner.request.get(search)).status() !== 200) {
+    if (Date.now() > deadline)
+      throw new Error("the address search did not start");
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+}, 120_000);
 
 afterAll(async () => {
   await browser?.close();
@@ -49,7 +57,10 @@ describe("settings journeys", () => {
     await owner
       .getByRole("combobox", { name: "Address", exact: true })
       .pressSequentially("Lyon, France", { delay: 40 });
-    const suggestion = owner.getByRole("option").first();
+    const suggestion = owner
+      .getByRole("listbox", { name: "Address suggestions" })
+      .getByRole("option")
+      .first();
     await suggestion.waitFor({ timeout: 15_000 });
     await expect.poll(() => suggestion.textContent()).toContain("Lyon");
     await owner.keyboard.press("Enter");
@@ -83,7 +94,7 @@ describe("settings journeys", () => {
     await owner.getByLabel("Full name").fill("Nadia Novak");
     await owner.getByLabel("Email", { exact: true }).fill(email);
     await owner.getByLabel("Temporary password").fill(password);
-    await owner.getByLabel("Role").selectOption("scheduler");
+    await owner.getByLabel("Role", { exact: true }).selectOption("scheduler");
     await owner.getByRole("button", { name: "Create account" }).click();
     await owner
       .getByText("Account created — share these credentials")

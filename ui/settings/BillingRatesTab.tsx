@@ -10,7 +10,7 @@ import {
   previewBillingRate,
   previewDeleteBillingRate,
 } from "./api";
-import { iconButton, inputClass, labelClass, primaryButton, Section } from "./parts";
+import { Field, iconButton, inputClass, primaryButton, Section } from "./parts";
 import { billingRateText, checkBillingRate } from "./rates";
 import type { BillingRate } from "./types";
 import { usePreviewedWrite } from "./usePreviewedWrite";
@@ -84,60 +84,68 @@ export function BillingRatesTab({ orgId }: { orgId: string }) {
         help="Hourly rates charged per service type, used to compute revenue and margin on the dashboard. Set a client to override the service's default rate for that client."
       >
         <div className="grid items-end gap-3 sm:grid-cols-2 lg:grid-cols-5">
-          <label className="block">
-            <span className={labelClass}>Service type</span>
-            <select
-              className={`${inputClass} w-full`}
-              value={typeId}
-              onChange={(event) => setTypeId(event.target.value)}
-            >
-              <option value="">Select…</option>
-              {types
-                .filter((type) => type.active)
-                .map((type) => (
-                  <option key={type.id} value={type.id}>
-                    {type.name}
-                  </option>
-                ))}
-            </select>
-          </label>
-          <label className="block">
-            <span className={labelClass}>Client (optional)</span>
-            <select
-              className={`${inputClass} w-full`}
-              value={clientId}
-              onChange={(event) => setClientId(event.target.value)}
-            >
-              <option value="">Default (all clients)</option>
-              {clients
-                .filter((client) => client.active)
-                .map((client) => (
-                  <option key={client.id} value={client.id}>
-                    {client.full_name}
-                  </option>
-                ))}
-            </select>
-          </label>
-          <label className="block">
-            <span className={labelClass}>Rate ($/hr)</span>
-            <input
-              type="number"
-              min="0"
-              step="0.01"
-              className={`${inputClass} w-full`}
-              value={rate}
-              onChange={(event) => setRate(event.target.value)}
-            />
-          </label>
-          <label className="block">
-            <span className={labelClass}>Effective date</span>
-            <input
-              type="date"
-              className={`${inputClass} w-full`}
-              value={date}
-              onChange={(event) => setDate(event.target.value)}
-            />
-          </label>
+          <Field label="Service type">
+            {(id) => (
+              <select
+                id={id}
+                className={`${inputClass} w-full`}
+                value={typeId}
+                onChange={(event) => setTypeId(event.target.value)}
+              >
+                <option value="">Select…</option>
+                {types
+                  .filter((type) => type.active)
+                  .map((type) => (
+                    <option key={type.id} value={type.id}>
+                      {type.name}
+                    </option>
+                  ))}
+              </select>
+            )}
+          </Field>
+          <Field label="Client (optional)">
+            {(id) => (
+              <select
+                id={id}
+                className={`${inputClass} w-full`}
+                value={clientId}
+                onChange={(event) => setClientId(event.target.value)}
+              >
+                <option value="">Default (all clients)</option>
+                {clients
+                  .filter((client) => client.active)
+                  .map((client) => (
+                    <option key={client.id} value={client.id}>
+                      {client.full_name}
+                    </option>
+                  ))}
+              </select>
+            )}
+          </Field>
+          <Field label="Rate ($/hr)">
+            {(id) => (
+              <input
+                id={id}
+                type="number"
+                min="0"
+                step="0.01"
+                className={`${inputClass} w-full`}
+                value={rate}
+                onChange={(event) => setRate(event.target.value)}
+              />
+            )}
+          </Field>
+          <Field label="Effective date">
+            {(id) => (
+              <input
+                id={id}
+                type="date"
+                className={`${inputClass} w-full`}
+                value={date}
+                onChange={(event) => setDate(event.target.value)}
+              />
+            )}
+          </Field>
           <button type="button" className={primaryButton} disabled={saving} onClick={() => void save()}>
             {saving ? "Saving…" : "Save rate"}
           </button>

@@ -10,7 +10,7 @@ import {
   previewBulkAdjustment,
   previewDeletePayRate,
 } from "./api";
-import { iconButton, inputClass, labelClass, primaryButton, Section } from "./parts";
+import { Field, iconButton, inputClass, labelClass, primaryButton, Section } from "./parts";
 import { bulkResultText, checkBulkAdjustment, payRateText } from "./rates";
 import type { PayRate } from "./types";
 import { usePreviewedWrite } from "./usePreviewedWrite";
@@ -86,21 +86,23 @@ export function PayRatesTab({ skills }: { skills: Skill[] }) {
         help="Increase or decrease the current rate for a skill across all active staff who already have one. Enter a positive amount to increase or a negative amount to decrease. Staff with no existing rate for the skill are not affected."
       >
         <div className="grid gap-3 sm:grid-cols-3">
-          <label className="block">
-            <span className={labelClass}>Skill</span>
-            <select
-              className={`${inputClass} w-full`}
-              value={skillId}
-              onChange={(event) => setSkillId(event.target.value)}
-            >
-              <option value="">Select skill…</option>
-              {skills.map((skill) => (
-                <option key={skill.id} value={skill.id}>
-                  {skill.name}
-                </option>
-              ))}
-            </select>
-          </label>
+          <Field label="Skill">
+            {(id) => (
+              <select
+                id={id}
+                className={`${inputClass} w-full`}
+                value={skillId}
+                onChange={(event) => setSkillId(event.target.value)}
+              >
+                <option value="">Select skill…</option>
+                {skills.map((skill) => (
+                  <option key={skill.id} value={skill.id}>
+                    {skill.name}
+                  </option>
+                ))}
+              </select>
+            )}
+          </Field>
           <div>
             <label htmlFor={deltaId} className={labelClass}>
               Adjustment ($/hr)
@@ -120,15 +122,17 @@ export function PayRatesTab({ skills }: { skills: Skill[] }) {
               />
             </span>
           </div>
-          <label className="block">
-            <span className={labelClass}>Effective from</span>
-            <input
-              type="date"
-              className={`${inputClass} w-full`}
-              value={date}
-              onChange={(event) => setDate(event.target.value)}
-            />
-          </label>
+          <Field label="Effective from">
+            {(id) => (
+              <input
+                id={id}
+                type="date"
+                className={`${inputClass} w-full`}
+                value={date}
+                onChange={(event) => setDate(event.target.value)}
+              />
+            )}
+          </Field>
         </div>
         <div className="mt-4 flex flex-wrap items-center gap-3">
           <button type="button" className={primaryButton} disabled={applying} onClick={() => void apply()}>

@@ -6,15 +6,7 @@ import { listLocations, type Location } from "../core/reference";
 import { useRoleAccess } from "../core/stores/roleAccess";
 import { sessionStore } from "../core/stores/sessionStore";
 import { createAccount, deactivateAccount, listTeam } from "./api";
-import {
-  ErrorLine,
-  inputClass,
-  labelClass,
-  primaryButton,
-  secondaryButton,
-  Section,
-  useFlash,
-} from "./parts";
+import { ErrorLine, Field, inputClass, primaryButton, secondaryButton, Section, useFlash } from "./parts";
 import {
   accountFormReady,
   canDeactivate,
@@ -136,69 +128,85 @@ function NewMemberForm({
     >
       <h3 className="mb-3 font-semibold text-gray-900 dark:text-gray-100">New team member</h3>
       <div className="grid gap-3 sm:grid-cols-2">
-        <label className="block">
-          <span className={labelClass}>Full name</span>
-          <input
-            className={`${inputClass} w-full`}
-            placeholder="Jordan Rivera"
-            value={form.full_name}
-            onChange={(event) => set({ full_name: event.target.value })}
-          />
-        </label>
-        <label className="block">
-          <span className={labelClass}>Email</span>
-          <input
-            type="email"
-            className={`${inputClass} w-full`}
-            placeholder="jordan@example.com"
-            value={form.email}
-            onChange={(event) => set({ email: event.target.value })}
-          />
-        </label>
-        <label className="block">
-          <span className={labelClass}>Temporary password</span>
-          <input
-            type="text"
-            className={`${inputClass} w-full`}
-            placeholder="Share with them"
-            autoComplete="off"
-            value={form.password}
-            onChange={(event) => set({ password: event.target.value })}
-          />
-        </label>
-        <label className="block">
-          <span className={labelClass}>Role</span>
-          <select
-            className={`${inputClass} w-full`}
-            value={form.role}
-            onChange={(event) => set({ role: event.target.value as NewAccountRole })}
-          >
-            {NEW_ACCOUNT_ROLES.map((role) => (
-              <option key={role.value} value={role.value}>
-                {role.label}
-              </option>
-            ))}
-          </select>
-        </label>
-        {locations.length > 0 && (
-          <label className="block">
-            <span className={labelClass}>
-              Location scope{" "}
-              <span className="font-normal text-gray-600 dark:text-gray-400">(leave blank for org-wide)</span>
-            </span>
-            <select
+        <Field label="Full name">
+          {(id) => (
+            <input
+              id={id}
               className={`${inputClass} w-full`}
-              value={form.location_id}
-              onChange={(event) => set({ location_id: event.target.value })}
+              placeholder="Jordan Rivera"
+              value={form.full_name}
+              onChange={(event) => set({ full_name: event.target.value })}
+            />
+          )}
+        </Field>
+        <Field label="Email">
+          {(id) => (
+            <input
+              id={id}
+              type="email"
+              className={`${inputClass} w-full`}
+              placeholder="jordan@example.com"
+              value={form.email}
+              onChange={(event) => set({ email: event.target.value })}
+            />
+          )}
+        </Field>
+        <Field label="Temporary password">
+          {(id) => (
+            <input
+              id={id}
+              type="text"
+              className={`${inputClass} w-full`}
+              placeholder="Share with them"
+              autoComplete="off"
+              value={form.password}
+              onChange={(event) => set({ password: event.target.value })}
+            />
+          )}
+        </Field>
+        <Field label="Role">
+          {(id) => (
+            <select
+              id={id}
+              className={`${inputClass} w-full`}
+              value={form.role}
+              onChange={(event) => set({ role: event.target.value as NewAccountRole })}
             >
-              <option value="">Org-wide</option>
-              {locations.map((location) => (
-                <option key={location.id} value={location.id}>
-                  {location.name}
+              {NEW_ACCOUNT_ROLES.map((role) => (
+                <option key={role.value} value={role.value}>
+                  {role.label}
                 </option>
               ))}
             </select>
-          </label>
+          )}
+        </Field>
+        {locations.length > 0 && (
+          <Field
+            label={
+              <>
+                Location scope{" "}
+                <span className="font-normal text-gray-600 dark:text-gray-400">
+                  (leave blank for org-wide)
+                </span>
+              </>
+            }
+          >
+            {(id) => (
+              <select
+                id={id}
+                className={`${inputClass} w-full`}
+                value={form.location_id}
+                onChange={(event) => set({ location_id: event.target.value })}
+              >
+                <option value="">Org-wide</option>
+                {locations.map((location) => (
+                  <option key={location.id} value={location.id}>
+                    {location.name}
+                  </option>
+                ))}
+              </select>
+            )}
+          </Field>
         )}
       </div>
       {error && <ErrorLine>{error}</ErrorLine>}

@@ -118,3 +118,16 @@ export function CheckboxRow({
     </div>
   );
 }
+
+/** A label above its control, tied to it by id (a label around a select would read its options too). */
+export function Field({ label, children }: { label: ReactNode; children: (id: string) => ReactNode }) {
+  const id = useId();
+  return (
+    <div>
+      <label htmlFor={id} className={labelClass}>
+        {label}
+      </label>
+      {children(id)}
+    </div>
+  );
+}
