@@ -159,4 +159,50 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     if (found.length > 0) console.log(found.join("\n"));
     expect(found).toEqual([]);
   }, 120_000);
+
+  it("finds nothing serious on the settings tabs and their forms", async () => {
+    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    await page.evaluate((mode) => {
+      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+    }, scheme);
+    const found: string[] = [];
+    const check = async (screen: string) => {
+      await page.waitForTimeout(300);
+      found.push(...(await seriousViolations(page, `${scheme} ${screen}`)));
+    };
+
+    await page.goto(`${service.baseUrl}/settings`);
+    await page.getByText("Organization default timezone").waitFor();
+    await check("settings general");
+    await page.getByRole("button", { name: "Add location" }).click();
+    await page.getByRole("button", { name: "Add type" }).click();
+    await check("settings general, add forms open");
+
+    const tabs: [string, string][] = [
+      ["Team", "Search by name or email"],
+      ["Pay rates", "Bulk rate adjustment"],
+      ["Billing rates", "Current rates"],
+      ["Permissions", "Role Permissions"],
+      ["Scheduling", "Shift Operation Policy"],
+      ["Mobile", "Geofenced clocking"],
+      ["Docs", "This tab is coming soon to Rotaly Scheduling."],
+    ];
+    for (const [tab, marker] of tabs) {
+      await page.getByRole("tab", { name: tab, exact: true }).click();
+      await page.getByText(marker).first().waitFor();
+      await check(`settings ${tab}`);
+      if (tab === "Team") {
+        await page.getByRole("button", { name: "Add member" }).click();
+        await check("settings new team member");
+        await page.getByRole("button", { name: /^Deactivate / }).first().click();
+        await page.getByRole("alertdialog").waitFor();
+        await check("settings deactivate dialog");
+        await page.getByRole("alertdialog").getByRole("button", { name: "Cancel" }).click();
+      }
+    }
+
+    await context.close();
+    if (found.length > 0) console.log(found.join("\n"));
+    expect(found).toEqual([]);
+  }, 120_000);
 });

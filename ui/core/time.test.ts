@@ -24,6 +24,7 @@ import {
   orgTimeZone,
   setOrgTimeZone,
   shiftVariance,
+  todayInZone,
   wallClockToInstant,
   zoneAbbreviation,
   zoneDiffersFromDevice,
@@ -152,6 +153,28 @@ describe("zoneParts and zonedWallClock", () => {
     expect(wallClockToInstant(new Date(2025, 5, 1, 9, 0, 59), "Asia/Kolkata").toISOString()).toBe(
       "2025-06-01T03:30:00.000Z",
     );
+  });
+});
+
+describe("todayInZone", () => {
+  it.each([
+    [
+      "a New York evening is still today there, though UTC is tomorrow",
+      "2025-03-04T02:30:00Z",
+      "America/New_York",
+      "2025-03-03",
+    ],
+    ["a Tokyo morning is already tomorrow", "2025-03-03T20:00:00Z", "Asia/Tokyo", "2025-03-04"],
+    ["UTC is the instant's own date", "2025-12-31T23:59:59Z", "UTC", "2025-12-31"],
+    ["a zone east of UTC crosses the year", "2025-12-31T23:30:00Z", "Europe/Paris", "2026-01-01"],
+  ])("%s", (_label, now, zone, expected) => {
+    expect(todayInZone(zone, now)).toBe(expected);
+  });
+
+  it("defaults to the organisation's zone", () => {
+    setOrgTimeZone("Pacific/Auckland");
+    expect(todayInZone(undefined, "2025-06-01T15:00:00Z")).toBe("2025-06-02");
+    setOrgTimeZone("UTC");
   });
 });
 

@@ -251,6 +251,16 @@ export function deviceTimeZone(): string {
   return deviceZoneName;
 }
 
+/**
+ * Today's date (YYYY-MM-DD) on the calendar of a zone, by default the
+ * organisation's: a New York evening is still today there, though UTC has
+ * moved on. Date fields preset "today" with it.
+ */
+export function todayInZone(zone: string = orgZone, now: InstantLike = new Date()): string {
+  const { year, month, day } = zoneParts(now, zone);
+  return `${String(year).padStart(4, "0")}-${String(month).padStart(2, "0")}-${String(day).padStart(2, "0")}`;
+}
+
 /** Whether times in the zone read differently from the computer's clock at the instant. */
 export function zoneDiffersFromDevice(zone: string, instant: InstantLike = new Date()): boolean {
   const device = deviceTimeZone();

@@ -29,7 +29,7 @@ export const WhosInPage = comingSoon("Who's In");
 export const AttendancePage = comingSoon("Attendance");
 export const SwapRequestsPage = comingSoon("Requests");
 export const ReportsPage = comingSoon("Reports");
-export const SettingsPage = comingSoon("Settings");
+export const SettingsPage = lazy(() => import("../../settings/SettingsPage"));
 export const AgentsPage = comingSoon("Agents");
 export const AgentDetailPage = comingSoon("Agent");
 export const AuditLogPage = comingSoon("Audit Log");

@@ -1,0 +1,102 @@
+// The organisation's settings: a strip of tabs over general set-up, the team,
+// rates, the role matrix and the policies the service applies.
+import { Construction } from "lucide-react";
+import { useEffect, useState } from "react";
+import { useSearchParams } from "react-router";
+import { sessionStore } from "../core/stores/sessionStore";
+import { BillingRatesTab } from "./BillingRatesTab";
+import { GeneralTab } from "./GeneralTab";
+import { MobileTab } from "./MobileTab";
+import { PayRatesTab } from "./PayRatesTab";
+import { PermissionsTab } from "./PermissionsTab";
+import { SchedulingTab } from "./SchedulingTab";
+import { sortSkills } from "./serviceTypes";
+import { SETTINGS_TABS, tabFromQuery, type SettingsTabId } from "./tabs";
+import { TeamTab } from "./TeamTab";
+import { useGeneralData } from "./useGeneralData";
+
+export default function SettingsPage() {
+  const [params] = useSearchParams();
+  const query = params.get("tab");
+  const [tab, setTab] = useState<SettingsTabId>(() => tabFromQuery(query));
+  const orgId = sessionStore((state) => state.orgId);
+  const { data, setData, reload } = useGeneralData(orgId);
+
+  // A new ?tab= naming a tab switches to it; an absent or unknown one keeps the shown tab.
+  useEffect(() => {
+    setTab((current) => tabFromQuery(query, current));
+  }, [query]);
+
+  const label = SETTINGS_TABS.find((entry) => entry.id === tab)?.label ?? "";
+
+  return (
+    <div className="mx-auto max-w-6xl p-6">
+      <h1 className="text-2xl font-semibold text-gray-900 dark:text-white">Settings</h1>
+      <div
+        role="tablist"
+        aria-label="Settings"
+        className="mt-4 mb-6 flex gap-1 overflow-x-auto border-b border-gray-200 dark:border-gray-700"
+      >
+        {SETTINGS_TABS.map((entry) => (
+          <button
+            key={entry.id}
+            type="button"
+            role="tab"
+            id={`settings-tab-${entry.id}`}
+            aria-selected={tab === entry.id}
+            aria-controls="settings-panel"
+            onClick={() => setTab(entry.id)}
+            className={`-mb-px shrink-0 border-b-2 px-3 py-2 text-sm font-medium whitespace-nowrap focus-visible:ring-2 focus-visible:ring-indigo-500 focus-visible:outline-none ${
+              tab === entry.id
+                ? "border-indigo-600 text-indigo-700 dark:border-indigo-400 dark:text-indigo-300"
+                : "border-transparent text-gray-600 hover:text-gray-900 dark:text-gray-400 dark:hover:text-gray-100"
+            }`}
+          >
+            {entry.label}
+          </button>
+        ))}
+      </div>
+      <div role="tabpanel" id="settings-panel" aria-labelledby={`settings-tab-${tab}`}>
+        {orgId === null ? null : tab === "general" ? (
+          <GeneralTab
+            orgId={orgId}
+            data={data}
+            reload={reload}
+            onLocationSaved={(stored) =>
+              setData((held) => ({
+                ...held,
+                locations: held.locations.map((location) => (location.id === stored.id ? stored : location)),
+              }))
+            }
+            onSkillAdded={(skill) =>
+              setData((held) => ({ ...held, skills: sortSkills([...held.skills, skill]) }))
+            }
+            onOrgZoneShown={(zone) => setData((held) => ({ ...held, orgZone: zone }))}
+          />
+        ) : tab === "team" ? (
+          <TeamTab orgId={orgId} />
+        ) : tab === "payrates" ? (
+          <PayRatesTab skills={data.skills} />
+        ) : tab === "billingrates" ? (
+          <BillingRatesTab orgId={orgId} />
+        ) : tab === "permissions" ? (
+          <PermissionsTab orgId={orgId} />
+        ) : tab === "scheduling" ? (
+          <SchedulingTab />
+        ) : tab === "mobile" ? (
+          <MobileTab />
+        ) : (
+          <div className="flex flex-col items-center rounded-xl border border-gray-200 bg-white px-6 py-16 text-center dark:border-gray-700 dark:bg-gray-800">
+            <span className="flex h-12 w-12 items-center justify-center rounded-2xl bg-indigo-50 text-indigo-600 dark:bg-indigo-950/60 dark:text-indigo-300">
+              <Construction className="h-6 w-6" aria-hidden="true" />
+            </span>
+            <h2 className="mt-4 text-lg font-semibold text-gray-900 dark:text-white">{label}</h2>
+            <p className="mt-1 text-sm text-gray-600 dark:text-gray-400">
+              This tab is coming soon to Rotaly Scheduling.
+            </p>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
