@@ -16,6 +16,8 @@ void register_onboarding_routes(Api& api);
 void register_people_routes(Api& api);
 void register_org_setup_routes(Api& api);
 void register_geocode_routes(Api& api);
+// Attendance: who's in, punches and corrections, late and missed shifts, the staff clock.
+void register_attendance_routes(Api& api);
 
 void register_all_routes(Api& api) {
   register_app_version_routes(api);
@@ -31,6 +33,7 @@ void register_all_routes(Api& api) {
   register_people_routes(api);
   register_org_setup_routes(api);
   register_geocode_routes(api);
+  register_attendance_routes(api);
 }
 
 }  // namespace rotaly::http
