@@ -18,7 +18,7 @@ def main():
     path, start, end = sys.argv[1], sys.argv[2], sys.argv[3]
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 20
     db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
-    org_id = db.execute("SELECT id FROM organisations LIMIT 1").fetchone()[0]
+    org_id = db.execute("SELECT id FROM organisations ORDER BY rowid LIMIT 1").fetchone()[0]
     # The service bounds the scan by the longest shift (24 h) the same way.
     lookback = (datetime.strptime(start, "%Y-%m-%dT%H:%M:%S.000Z") - timedelta(hours=24)).strftime(
         "%Y-%m-%dT%H:%M:%S.000Z")

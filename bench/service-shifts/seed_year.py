@@ -19,7 +19,7 @@ def iso(t):
 def main():
     db = sqlite3.connect(sys.argv[1])
     rng = random.Random(20250301)
-    org_id = db.execute("SELECT id FROM organisations LIMIT 1").fetchone()[0]
+    org_id = db.execute("SELECT id FROM organisations ORDER BY rowid LIMIT 1").fetchone()[0]
     staff = [r[0] for r in db.execute("SELECT id FROM staff WHERE org_id = ? AND active = 1", (org_id,))]
     locations = [r[0] for r in db.execute("SELECT id FROM locations WHERE org_id = ?", (org_id,))]
     types = [r[0] for r in db.execute("SELECT id FROM service_types WHERE org_id = ?", (org_id,))]

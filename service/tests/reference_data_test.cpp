@@ -142,7 +142,7 @@ TEST_F(ReferenceDataTest, the_demo_organisation_is_believable) {
     std::string org_zone = get("/api/settings/timezone", demo.office).data;
     std::set<std::string> zones{org_zone};
     auto locations = get("/api/locations", demo.office).data;
-    EXPECT_EQ(locations.size(), 3u);
+    EXPECT_EQ(locations.size(), 4u);
     for (const auto& l : locations)
         if (l["timezone"].is_string()) zones.insert(l["timezone"].get<std::string>());
     EXPECT_GE(zones.size(), 3u) << "locations in zones other than the organisation's";
@@ -152,6 +152,29 @@ TEST_F(ReferenceDataTest, the_demo_organisation_is_believable) {
             EXPECT_EQ(t["color"].get<std::string>().size(), 7u) << t;
         }
     EXPECT_GT(get("/api/notifications/unread-count", demo.owner).data["count"].get<int>(), 0);
+
+    // The settings screens have something to show.
+    EXPECT_TRUE(std::any_of(locations.begin(), locations.end(), [](const json& l) {
+        return l["latitude"].is_null();
+    })) << "a location without a geofence centre";
+    auto types = get("/api/service-types", demo.office).data;
+    EXPECT_TRUE(std::any_of(types.begin(), types.end(),
+                            [](const json& t) { return t["active"] == false; }));
+    auto team = get("/api/users", demo.owner).data;
+    EXPECT_TRUE(std::any_of(team.begin(), team.end(), [](const json& m) {
+        return m["role"] == "scheduler" && m["location_id"].is_string();
+    })) << team;
+    EXPECT_TRUE(std::any_of(team.begin(), team.end(), [](const json& m) {
+        return m["role"] == "office_user" && m["active"] == false;
+    })) << team;
+    EXPECT_EQ(get("/api/settings/shift-policy", demo.office).data["cancel_cutoff_minutes"], 120);
+    auto mobile = get("/api/settings/mobile", demo.office).data;
+    EXPECT_EQ(mobile["geofence_enabled"], true);
+    EXPECT_EQ(mobile["geofence_radius_meters"], 150);
+    auto billing = get("/api/billing-rates", demo.owner).data;
+    EXPECT_GE(std::count_if(billing.begin(), billing.end(),
+                            [](const json& b) { return b["client_id"].is_string(); }),
+              3);
     EXPECT_FALSE(demo::seed_if_empty(app())) << "a second seed never runs on a database with data";
 }
 

@@ -93,17 +93,20 @@ TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
                 << name << " has no sample request in tests/support/route_sweep.cpp";
         }
         std::string missing;
-        fill_path(
-            r.pattern,
-            {{"shift", "x"},
-             {"staff", "x"},
-             {"client", "x"},
-             {"job", "x"},
-             {"notification", "x"},
-             // People: pay rates and invitations.
-             {"pay_rate", "x"},
-             {"org_invite", "x"}},
-            &missing);
+        fill_path(r.pattern,
+                  {{"shift", "x"},
+                   {"staff", "x"},
+                   {"client", "x"},
+                   {"job", "x"},
+                   {"notification", "x"},
+                   {"location", "x"},
+                   {"service_type", "x"},
+                   {"skill", "x"},
+                   {"user", "x"},
+                   {"billing_rate", "x"},
+                   {"pay_rate", "x"},
+                   {"org_invite", "x"}},
+                  &missing);
         EXPECT_EQ(missing, "") << "the sweep cannot fill " << name << ": seed that kind";
     }
     // A declaration naming a key or role the matrix does not have stops the start.

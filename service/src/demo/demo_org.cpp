@@ -10,6 +10,7 @@
 #include "domain/accounts.hpp"
 #include "domain/notifications.hpp"
 #include "store/reference_store.hpp"
+#include "store/setup_store.hpp"
 #include "util/ids.hpp"
 #include "util/time.hpp"
 
@@ -92,6 +93,57 @@ void seed_organisation(SeedContext& ctx) {
         store::service_types::set_required_skills(db, org.id, row.id, ids);
         ctx.org.service_type_ids.push_back(row.id);
     }
+
+    seed_settings(ctx);
+}
+
+// Settings an organisation that has been running a while would have: a site still without
+// a geofence centre, a retired service type, a scheduler scoped to one site, a former
+// office user, and the policies of a careful home-care business.
+void seed_settings(SeedContext& ctx) {
+    auto& db = ctx.db;
+    const Config& config = ctx.app.config();
+    const std::string& org = ctx.org.org_id;
+    std::string at = now_iso();
+
+    store::LocationRow satellite{new_id(),     org,          "Brooklyn Satellite",
+                                 std::nullopt, std::nullopt, std::nullopt,
+                                 std::nullopt, true,         at};
+    store::locations::insert(db, satellite);
+
+    store::ServiceTypeRow respite;
+    respite.id = new_id();
+    respite.org_id = org;
+    respite.name = "Respite Care";
+    respite.color = "#808390";
+    respite.active = false;
+    respite.created_at = at;
+    store::service_types::insert(db, respite);
+    store::service_types::set_required_skills(db, org, respite.id,
+                                              {ctx.org.skill_ids.at("Dementia Care")});
+
+    auto west =
+        accounts::create_user(db, config.password_cost, org, "west.scheduler@demo.rotaly.test",
+                              "Tomas Alvarez", "scheduler", config.demo_password, true)
+            .take();
+    if (ctx.org.location_ids.size() > 1)
+        store::team::set_location(db, org, west.id, ctx.org.location_ids[1]);
+    auto former =
+        accounts::create_user(db, config.password_cost, org, "former.office@demo.rotaly.test",
+                              "Gemma Frost", "office_user", config.demo_password, true)
+            .take();
+    store::team::deactivate(db, org, former.id);
+
+    store::settings::PolicyValues policy;
+    policy.cancel_cutoff_minutes = 120;  // two hours' notice to cancel a visit
+    policy.no_show_auto_flag = true;
+    policy.no_show_grace_after_end_minutes = 15;
+    policy.late_threshold_minutes = 10;
+    store::settings::set_policy(db, org, policy, std::nullopt);
+    store::settings::MobileValues mobile;
+    mobile.geofence_enabled = true;
+    mobile.geofence_radius_meters = 150;
+    store::settings::set_mobile(db, org, mobile);
 }
 
 void seed_people(SeedContext& ctx) {

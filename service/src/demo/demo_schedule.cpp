@@ -115,6 +115,8 @@ void seed_rates_and_availability(Planner& p) {
     const auto& org = p.ctx.org;
     auto year_ago = p.day_text(-365);
     auto fortnight_ago = p.day_text(-14);
+    auto next_month = zones::format_date(date::year_month_day{
+        date::sys_days{(date::year_month{p.today.year(), p.today.month()} + date::months{1}) / 1}});
     for (std::size_t i = 0; i < org.staff_ids.size(); ++i) {
         const auto& staff = org.staff_ids[i];
         auto skills = store::shift_people::skill_ids_of_staff(db, org.org_id, staff);
@@ -124,6 +126,10 @@ void seed_rates_and_availability(Planner& p) {
             if (i % 4 == 0)
                 store::rates::insert_pay_rate(db, org.org_id,
                                               {new_id(), staff, skill, rate + 1.5, fortnight_ago});
+            // A raise agreed for next month for a few people.
+            if (i % 6 == 1)
+                store::rates::insert_pay_rate(db, org.org_id,
+                                              {new_id(), staff, skill, rate + 1.25, next_month});
         }
         std::vector<store::availability::WindowRow> windows;
         switch (i % 5) {
@@ -148,6 +154,11 @@ void seed_rates_and_availability(Planner& p) {
         store::rates::insert_billing_rate(db, org.org_id,
                                           {new_id(), org.service_type_ids[personal_care],
                                            org.client_ids[c], 52.5 + 5.0 * c, year_ago});
+    // Negotiated client rates for medication rounds.
+    for (std::size_t c = 2; c < 4 && c < org.client_ids.size(); ++c)
+        store::rates::insert_billing_rate(db, org.org_id,
+                                          {new_id(), org.service_type_ids[medication],
+                                           org.client_ids[c], 48.0 + 2.0 * c, fortnight_ago});
 }
 
 void seed_one_off_shifts(Planner& p) {

@@ -47,6 +47,8 @@ bool seed_if_empty(App& app);
 
 // Steps of this folder.
 void seed_organisation(SeedContext& ctx);
+// Part of the organisation step: the settings screens' records and policies.
+void seed_settings(SeedContext& ctx);
 void seed_people(SeedContext& ctx);
 void seed_notifications(SeedContext& ctx);
 void seed_demo_people(SeedContext& ctx);  // demo_people.cpp

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <map>
 
+#include "domain/costing.hpp"
 #include "domain/export_csv.hpp"
-#include "domain/rates.hpp"
 #include "domain/shifts.hpp"
 #include "store/export_store.hpp"
-#include "store/recommend_store.hpp"
 #include "store/shift_store.hpp"
 
 namespace rotaly::export_shifts {
@@ -50,14 +49,7 @@ Result<std::string> csv(store::Connection& db, const Member& who,
     auto locations = store::export_facts::location_names(db, who.org_id);
     auto clients = store::export_facts::client_names(db, who.org_id);
     auto types = store::export_facts::service_type_names(db, who.org_id);
-    std::vector<rates::BillingRate> billing;
-    for (const auto& b : store::export_facts::billing_rates(db, who.org_id))
-        if (auto d = zones::parse_date(b.effective_date))
-            billing.push_back({b.service_type_id, b.client_id, b.rate, *d});
-    std::map<std::string, std::vector<rates::PayRate>> pay;
-    for (const auto& r : store::recommend_facts::pay_rates(db, who.org_id))
-        if (auto d = zones::parse_date(r.effective_date))
-            pay[r.staff_id].push_back({r.skill_id, r.rate, *d});
+    auto book = costing::load(db, who.org_id);
 
     std::string out = csv::row({"Shift ID", "Status", "Time zone", "Shift start", "Shift end",
                                 "Location", "Client", "Service type", "Segment start",
@@ -69,43 +61,27 @@ Result<std::string> csv(store::Connection& db, const Member& who,
         auto end = *zones::parse_instant(s.end_at);
         auto day = zones::local_date_of(zone, start);
 
-        struct Portion {
-            std::optional<std::string> service_type_id;
-            zones::Instant start, end;
-        };
-        std::vector<Portion> portions;
-        for (const auto& g : store::segments::of_shift(db, who.org_id, s.id))
-            portions.push_back({g.service_type_id, *zones::parse_instant(g.start_at),
-                                *zones::parse_instant(g.end_at)});
-        if (portions.empty()) portions.push_back({s.service_type_id, start, end});
+        auto portions = costing::portions_of(s, store::segments::of_shift(db, who.org_id, s.id));
 
         auto people = store::assignments::of_shift(db, who.org_id, s.id);
         if (people.empty()) people.push_back({"", s.id, "", std::nullopt});
         for (const auto& portion : portions) {
-            double hours =
-                std::chrono::duration<double>(portion.end - portion.start).count() / 3600.0;
-            std::vector<std::string> required_ids;
-            if (portion.service_type_id)
-                for (const auto& r :
-                     store::shift_people::required_skills(db, who.org_id, *portion.service_type_id))
-                    required_ids.push_back(r.first);
-            auto bill_rate = portion.service_type_id
-                                 ? rates::billing_rate_for(billing, *portion.service_type_id,
-                                                           s.client_id.value_or(""), day)
-                                 : std::nullopt;
+            double hours = portion.hours();
+            auto bill_rate = costing::bill_rate(book, portion, s.client_id, day);
             for (const auto& person : people) {
                 auto pay_rate = person.staff_id.empty()
                                     ? std::nullopt
-                                    : rates::pay_rate_for(pay[person.staff_id], required_ids, day);
-                out += csv::row(
-                    {s.id, s.status, zone->name(), clock(zone, start), clock(zone, end),
-                     lookup(locations, s.location_id), lookup(clients, s.client_id),
-                     lookup(types, portion.service_type_id), clock(zone, portion.start),
-                     clock(zone, portion.end), money(hours), person.staff_name.value_or(""),
-                     pay_rate ? money(*pay_rate) : "", pay_rate ? money(*pay_rate * hours) : "",
-                     bill_rate ? money(*bill_rate) : "", bill_rate ? money(*bill_rate * hours) : "",
-                     s.payroll_approved ? "yes" : "no", s.billing_approved ? "yes" : "no",
-                     s.notes.value_or("")});
+                                    : costing::pay_rate(book, person.staff_id, portion, day);
+                out += csv::row({s.id, s.status, zone->name(), clock(zone, start), clock(zone, end),
+                                 lookup(locations, s.location_id), lookup(clients, s.client_id),
+                                 lookup(types, portion.service_type_id), clock(zone, portion.start),
+                                 clock(zone, portion.end), money(hours),
+                                 person.staff_name.value_or(""), pay_rate ? money(*pay_rate) : "",
+                                 pay_rate ? money(costing::amount(*pay_rate, hours)) : "",
+                                 bill_rate ? money(*bill_rate) : "",
+                                 bill_rate ? money(costing::amount(*bill_rate, hours)) : "",
+                                 s.payroll_approved ? "yes" : "no",
+                                 s.billing_approved ? "yes" : "no", s.notes.value_or("")});
             }
         }
     }

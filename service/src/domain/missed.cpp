@@ -16,6 +16,8 @@ int mark_all(store::Connection& db) {
         auto pol = shifts::load_policy(db, org_id);
         auto latest_end = now - std::chrono::minutes{pol.no_show_grace_after_end_minutes};
         auto earliest_end = now - std::chrono::hours{24 * 7};
+        if (pol.no_show_flag_since && *pol.no_show_flag_since > earliest_end)
+            earliest_end = *pol.no_show_flag_since;
         auto candidates = store::shifts::published_ended_between(
             db, org_id, zones::format_instant(earliest_end), zones::format_instant(latest_end));
         for (auto& shift : candidates) {

@@ -1,6 +1,8 @@
 #include "domain/rates.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace rotaly::rates {
@@ -51,6 +53,36 @@ std::optional<double> billing_rate_for(const std::vector<BillingRate>& rates,
     if (client_rate != nullptr) return client_rate->rate;
     if (default_rate != nullptr) return default_rate->rate;
     return std::nullopt;
+}
+
+std::variant<BulkPlan, BulkRefusal> plan_bulk(const std::vector<Holder>& holders,
+                                              const std::string& skill_id, double delta,
+                                              date::year_month_day day) {
+    if (!std::isfinite(delta) || delta == 0) return BulkRefusal{"delta must be a non-zero amount"};
+    if (std::fabs(delta) > max_rate)
+        return BulkRefusal{"delta must be between -10000 and 10000 dollars per hour"};
+    BulkPlan plan;
+    for (const auto& h : holders) {
+        if (!h.active) continue;
+        auto latest = latest_by_skill(h.rates, day);
+        auto it = latest.find(skill_id);
+        if (it == latest.end()) continue;
+        double next = std::round((it->second->rate + delta) * 100.0) / 100.0;
+        if (next < 0) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "%.2f", it->second->rate);
+            return BulkRefusal{"The adjustment would take " + h.full_name + "'s rate of $" + buf +
+                               " below zero. Nothing was changed."};
+        }
+        if (next > max_rate)
+            return BulkRefusal{"The adjustment would take " + h.full_name +
+                               "'s rate above $10000/hr. Nothing was changed."};
+        bool later = std::any_of(h.rates.begin(), h.rates.end(), [&](const PayRate& r) {
+            return r.skill_id == skill_id && r.effective_date > day;
+        });
+        plan.changes.push_back({h.staff_id, h.full_name, next, later});
+    }
+    return plan;
 }
 
 }  // namespace rotaly::rates

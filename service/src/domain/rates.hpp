@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace rotaly::rates {
@@ -46,5 +47,38 @@ bool has_rate_for_any(const std::vector<PayRate>& person_rates,
 std::optional<double> billing_rate_for(const std::vector<BillingRate>& rates,
                                        const std::string& service_type_id,
                                        const std::string& client_id, date::year_month_day day);
+
+// --- Bulk adjustment of one skill's rate across the staff.
+
+// The largest hourly rate and the largest adjustment the service accepts.
+inline constexpr double max_rate = 10000;
+
+struct Holder {
+    std::string staff_id;
+    std::string full_name;
+    bool active = true;
+    std::vector<PayRate> rates;  // the person's rates for the adjusted skill
+};
+
+struct NewRate {
+    std::string staff_id;
+    std::string full_name;
+    double rate = 0;
+    bool has_later_rate = false;  // a rate dated after the adjustment stays in force from its date
+};
+
+// Every active holder with a rate for the skill in force on `day` gets that rate plus `delta`
+// from `day` on. Starting from the rate in force on `day` (not today's) means an adjustment
+// dated after a scheduled raise builds on the raise instead of undoing it. Refused as a
+// whole: a delta of 0 or beyond ±max_rate, or a result below zero (naming the person).
+struct BulkPlan {
+    std::vector<NewRate> changes;
+};
+struct BulkRefusal {
+    std::string message;
+};
+std::variant<BulkPlan, BulkRefusal> plan_bulk(const std::vector<Holder>& holders,
+                                              const std::string& skill_id, double delta,
+                                              date::year_month_day day);
 
 }  // namespace rotaly::rates

@@ -1,5 +1,7 @@
 #include "domain/recommend.hpp"
 
+#include "domain/policy.hpp"
+
 namespace rotaly::recommend {
 
 Outcome score(const Facts& f) {
@@ -22,13 +24,17 @@ Outcome score(const Facts& f) {
 
     if (f.has_conflict) out.score -= 200;
 
-    double after = f.hours_this_week + f.shift_hours;
-    if (after > f.weekly_hours_limit) {
-        out.would_exceed_weekly_limit = true;
-        out.score -= 60;
-    } else if (after > 0.8 * f.weekly_hours_limit) {
-        out.approaching_overtime = true;
-        out.score -= 25;
+    switch (policy::weekly_load(f.weekly_hours_limit, f.hours_this_week + f.shift_hours)) {
+        case policy::WeeklyLoad::over:
+            out.would_exceed_weekly_limit = true;
+            out.score -= 60;
+            break;
+        case policy::WeeklyLoad::approaching:
+            out.approaching_overtime = true;
+            out.score -= 25;
+            break;
+        case policy::WeeklyLoad::within:
+            break;
     }
     return out;
 }

@@ -139,6 +139,8 @@ policy::ShiftPolicy load_policy(store::Connection& db, const std::string& org_id
     p.no_show_auto_flag = row.no_show_auto_flag;
     p.no_show_grace_after_end_minutes = static_cast<int>(row.no_show_grace_after_end_minutes);
     p.late_threshold_minutes = static_cast<int>(row.late_threshold_minutes);
+    if (row.no_show_flag_since)
+        p.no_show_flag_since = zones::parse_instant(*row.no_show_flag_since);
     return p;
 }
 
@@ -465,6 +467,9 @@ Result<ShiftRow> set_open_for_pickup(store::Connection& db, const Member& who,
                                      const std::string& id, bool open) {
     auto s = store::shifts::find(db, who.org_id, id);
     if (!s) return not_found("Shift not found");
+    // Offering a shift for pickup (or taking the offer back) changes who may staff it.
+    if (auto st = check_cutoff(load_policy(db, who.org_id), policy::Gate::reassign, *s); !st)
+        return st.error();
     if (open) {
         if (is_locked(*s)) return invalid("A " + s->status + " shift cannot be opened for pickup");
         if (!store::assignments::of_shift(db, who.org_id, id).empty())

@@ -145,6 +145,8 @@ const Access Access::member{Kind::member, {}};
 void Api::add(std::string method, const std::string& pattern, Access access, Handler h) {
     if (access.kind() == Access::Kind::permission && !permissions::is_known_key(access.key()))
         throw std::logic_error(pattern + " needs an unknown permission " + access.key());
+    if (!access.also().empty() && !permissions::is_known_key(access.also()))
+        throw std::logic_error(pattern + " needs an unknown permission " + access.also());
     if (access.kind() == Access::Kind::role && !permissions::is_role(access.key()))
         throw std::logic_error(pattern + " needs an unknown role " + access.key());
     routes_.push_back(
@@ -237,7 +239,8 @@ void Api::dispatch(const Request& req, Response& res) {
             // Mobile (staff) sessions reach no office route.
             if (ctx.auth().is_staff_session())
                 throw Failure(forbidden("This sign-in is for the Rotaly mobile app."));
-            if (route->access.kind() == Access::Kind::permission)
+            if (route->access.kind() == Access::Kind::permission &&
+                !(!route->access.also().empty() && ctx.auth().can(route->access.also())))
                 require_permission(ctx, route->access.key());
             else if (route->access.kind() == Access::Kind::role)
                 require_role(ctx, route->access.key());

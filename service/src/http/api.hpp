@@ -105,18 +105,27 @@ class Access {
     static Access needs(std::string_view permission_key) {
         return {Kind::permission, std::string(permission_key)};
     }
+    // A member holding either key; key() answers the first, also() the second.
+    static Access needs_either(std::string_view first_key, std::string_view second_key) {
+        Access a{Kind::permission, std::string(first_key)};
+        a.also_ = std::string(second_key);
+        return a;
+    }
     // A member whose role ranks at least this high.
     static Access at_least(std::string_view role) { return {Kind::role, std::string(role)}; }
 
     Kind kind() const { return kind_; }
     // The permission key or the lowest role; empty for open and member.
     const std::string& key() const { return key_; }
+    // The alternative key of needs_either; empty otherwise.
+    const std::string& also() const { return also_; }
     bool needs_session() const { return kind_ != Kind::open; }
 
   private:
     Access(Kind kind, std::string key) : kind_(kind), key_(std::move(key)) {}
     Kind kind_;
     std::string key_;
+    std::string also_;
 };
 
 class Api {

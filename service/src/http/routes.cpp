@@ -14,6 +14,7 @@ void register_series_routes(Api& api);
 void register_onboarding_routes(Api& api);
 // People: staff and client changes, availability, mobile logins.
 void register_people_routes(Api& api);
+void register_org_setup_routes(Api& api);
 
 void register_all_routes(Api& api) {
   register_app_version_routes(api);
@@ -27,6 +28,7 @@ void register_all_routes(Api& api) {
   register_onboarding_routes(api);
   // People: staff and client changes, availability, mobile logins.
   register_people_routes(api);
+  register_org_setup_routes(api);
 }
 
 }  // namespace rotaly::http

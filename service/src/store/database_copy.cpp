@@ -102,6 +102,12 @@ std::int64_t count(Connection& db, const Table& table) {
     return st.integer(0);
 }
 
+// Tables whose rows may name another organisation's account (a staff session or invitation
+// of an account made elsewhere): copied once every organisation's accounts are there.
+bool names_other_accounts(const Table& t) {
+    return t.name == "sessions" || t.name == "org_invites";
+}
+
 // Tables the target's triggers fill as the other rows arrive.
 bool kept_by_triggers(const Table& t) {
     return t.name == "org_versions";
@@ -135,11 +141,18 @@ CopyReport copy_database(Connection& from, Connection& to) {
         for (const auto& t : tables) {
             if (t.name == "organisations")
                 copy_rows(from, to, t, "WHERE id = ?1", org);
-            else if (t.has_org_id && !kept_by_triggers(t))
+            else if (t.has_org_id && !kept_by_triggers(t) && !names_other_accounts(t))
                 copy_rows(from, to, t, "WHERE org_id = ?1", org);
         }
         tx.commit();
         ++report.organisations;
+    }
+    for (const auto& org : orgs) {
+        Transaction tx(to, org);
+        for (const auto& t : tables)
+            if (t.has_org_id && names_other_accounts(t))
+                copy_rows(from, to, t, "WHERE org_id = ?1", org);
+        tx.commit();
     }
     for (const auto& t : tables) {
         auto source = count(from, t);

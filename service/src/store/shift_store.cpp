@@ -604,7 +604,7 @@ constexpr const char* kPolicyColumns =
     "SELECT org_id, cancel_cutoff_minutes, edit_cutoff_minutes, reassign_cutoff_minutes, "
     "open_shift_auto_approve, "
     "no_show_auto_flag, no_show_grace_after_end_minutes, late_threshold_minutes, "
-    "weekly_hours_limit "
+    "weekly_hours_limit, no_show_flag_since "
     "FROM org_settings ";
 PolicyRow read(Statement& st) {
     PolicyRow p;
@@ -616,6 +616,7 @@ PolicyRow read(Statement& st) {
     p.no_show_grace_after_end_minutes = st.integer(6);
     p.late_threshold_minutes = st.integer(7);
     p.weekly_hours_limit = st.real(8);
+    p.no_show_flag_since = st.opt_text(9);
     return p;
 }
 }  // namespace

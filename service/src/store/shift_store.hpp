@@ -189,6 +189,7 @@ struct PolicyRow {
     std::int64_t no_show_grace_after_end_minutes = 15;
     std::int64_t late_threshold_minutes = 10;
     double weekly_hours_limit = 40;
+    std::optional<std::string> no_show_flag_since;  // none: on since the organisation began
 };
 
 namespace shift_policy {
