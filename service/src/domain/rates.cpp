@@ -64,7 +64,7 @@ std::variant<BulkPlan, BulkRefusal> plan_bulk(const std::vector<Holder>& holders
     BulkPlan plan;
     for (const auto& h : holders) {
         if (!h.active) continue;
-        auto latest = latest_by_skill(h.rates, day);
+        auto latest = in_force_by_skill(h.rates, day);
         auto it = latest.find(skill_id);
         if (it == latest.end()) continue;
         double next = std::round((it->second->rate + delta) * 100.0) / 100.0;
