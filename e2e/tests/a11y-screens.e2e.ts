@@ -205,4 +205,59 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     if (found.length > 0) console.log(found.join("\n"));
     expect(found).toEqual([]);
   }, 120_000);
+
+  it("finds nothing serious on Who's In, Attendance, the clock history and the staff page", async () => {
+    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    await page.evaluate((mode) => {
+      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+    }, scheme);
+    const found: string[] = [];
+    const check = async (target: Page, screen: string) => {
+      await target.waitForTimeout(200);
+      found.push(...(await seriousViolations(target, `${scheme} ${screen}`)));
+    };
+
+    await page.goto(`${service.baseUrl}/whos-in`);
+    await page.locator("tbody tr").first().waitFor();
+    await check(page, "who's in");
+    await page.getByRole("button", { name: "All locations" }).click();
+    await page.getByRole("menu").waitFor();
+    await check(page, "who's in, location menu");
+    await page.getByRole("button", { name: "All locations" }).click();
+    const row = page.locator("tbody tr").first();
+    await row.hover();
+    await row.getByRole("button", { name: /^Clock history of/ }).click();
+    await page.getByRole("dialog", { name: "Clock history" }).waitFor();
+    await check(page, "clock history");
+    await page.keyboard.press("Escape");
+
+    await page.goto(`${service.baseUrl}/attendance`);
+    await page.getByRole("heading", { name: "Attendance" }).waitFor();
+    await page.getByRole("button", { name: "All", exact: true }).click();
+    await page.waitForTimeout(500);
+    await check(page, "attendance");
+    const review = page.getByRole("button", { name: /^(Review|Change)$/ }).first();
+    if ((await review.count()) > 0) {
+      await review.click();
+      await page.getByRole("dialog", { name: "Missed shift" }).waitFor();
+      await check(page, "outcome dialog");
+      await page.getByRole("button", { name: "Cancel" }).click();
+    }
+    await context.close();
+
+    const phone = await browser.newContext({ colorScheme: scheme, viewport: { width: 360, height: 760 } });
+    const staffPage = await phone.newPage();
+    await staffPage.goto(`${service.baseUrl}/staff/`);
+    await staffPage.getByLabel("Email").waitFor();
+    await check(staffPage, "staff sign-in");
+    await staffPage.getByLabel("Email").fill("amelia.carter@staff.demo.rotaly.test");
+    await staffPage.getByLabel("Password").fill("demo-password");
+    await staffPage.getByRole("button", { name: "Sign in" }).click();
+    await staffPage.getByText("Signed in as").waitFor();
+    await check(staffPage, "staff page");
+    await phone.close();
+
+    if (found.length > 0) console.log(found.join("\n"));
+    expect(found).toEqual([]);
+  });
 });

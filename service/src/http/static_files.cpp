@@ -1,6 +1,7 @@
 #include "http/static_files.hpp"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "http/api.hpp"
@@ -92,7 +93,11 @@ void StaticFiles::serve(const Request& req, Response& res) const {
             write_error(res, 404, "There is no such file: " + req.path);
             return;
         }
-        target = root_ / "index.html";
+        // The staff clock page is a second entry with its own index page at /staff/. Only the
+        // address with the slash: /staff and /staff/{id} are the desktop's staff screens.
+        bool staff_page =
+            req.path == "/staff/" && fs::is_regular_file(root_ / "staff" / "index.html", ec);
+        target = staff_page ? root_ / "staff" / "index.html" : root_ / "index.html";
     }
     std::string body;
     if (!read_file(target, body)) {
@@ -101,7 +106,12 @@ void StaticFiles::serve(const Request& req, Response& res) const {
     }
     // Built assets carry a content hash in their names and never change; the entry page must
     // always be fetched again.
-    if (is_file && rel.begin() != rel.end() && rel.begin()->string() == "assets")
+    auto first = rel.begin();
+    bool hashed_asset = is_file && first != rel.end() &&
+                        (first->string() == "assets" ||
+                         (first->string() == "staff" && std::next(first) != rel.end() &&
+                          std::next(first)->string() == "assets"));
+    if (hashed_asset)
         res.set_header("Cache-Control", "public, max-age=31536000, immutable");
     else
         res.set_header("Cache-Control", "no-cache");

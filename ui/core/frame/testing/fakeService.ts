@@ -8,9 +8,18 @@ export interface SeenRequest {
   headers: Record<string, string>;
 }
 
-/** What a route answers: a status with an optional JSON body, or a plain value served as 200 JSON. */
+/**
+ * What a route answers: a status with an optional JSON body and headers (an ETag, say), or a
+ * plain value served as 200 JSON.
+ */
 export type FakeAnswer =
-  { status: number; body?: unknown } | object | string | number | boolean | null | undefined;
+  | { status: number; body?: unknown; headers?: Record<string, string> }
+  | object
+  | string
+  | number
+  | boolean
+  | null
+  | undefined;
 export type FakeRoute = ((request: SeenRequest) => FakeAnswer | Promise<FakeAnswer>) | FakeAnswer;
 
 export interface FakeService {
@@ -21,7 +30,9 @@ export interface FakeService {
   calls: (route: string) => SeenRequest[];
 }
 
-function isStatusAnswer(answer: unknown): answer is { status: number; body?: unknown } {
+function isStatusAnswer(
+  answer: unknown,
+): answer is { status: number; body?: unknown; headers?: Record<string, string> } {
   return (
     typeof answer === "object" && answer !== null && "status" in answer && typeof answer.status === "number"
   );
@@ -29,11 +40,12 @@ function isStatusAnswer(answer: unknown): answer is { status: number; body?: unk
 
 function toResponse(answer: unknown): Response {
   if (isStatusAnswer(answer)) {
-    if (answer.status === 204 || answer.body === undefined)
-      return new Response(null, { status: answer.status });
+    const headers = answer.headers ?? {};
+    if (answer.status === 204 || answer.status === 304 || answer.body === undefined)
+      return new Response(null, { status: answer.status, headers });
     return new Response(JSON.stringify(answer.body), {
       status: answer.status,
-      headers: { "Content-Type": "application/json" },
+      headers: { "Content-Type": "application/json", ...headers },
     });
   }
   if (answer === undefined) return new Response(null, { status: 204 });
