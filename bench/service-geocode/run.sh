@@ -32,10 +32,13 @@ row() {
     printf "  %-34s %9.2f %-3s  %s %9.2f %-3s  goal <= %7.1f %-3s  %s\n", l, m, u, bl, b, u, g, u, (m <= g ? "ok" : "OVER") }'
 }
 
-# Starts a demo service on a free port with the given place file; sets port, pid, base, token.
+# Starts a demo service on a free port with the given place file; sets port, pid, base, token
+# and startup_ms (launch to the first answer, demo seeding included).
 start_service() {
   local name="$1" file="$2"
   port="$(free_port)"
+  local began
+  began="$(now_ms)"
   "$service" --db "$work/$name.db" --port "$port" --quiet --demo --places "$file" \
     2>"$work/$name.log" &
   pid=$!
@@ -43,6 +46,12 @@ start_service() {
   base="http://127.0.0.1:$port"
   for _ in $(seq 1 600); do
     curl -fsS "$base/api/app-version" >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  startup_ms=$(( $(now_ms) - began ))
+  # Sign in (argon2id: CPU and memory) only after the load, so the two do not compete.
+  for _ in $(seq 1 600); do
+    grep -q '^Address lookup' "$work/$name.log" && break
     sleep 0.05
   done
   token="$(curl -fsS -X POST "$base/api/auth/desktop-login" -H 'Content-Type: application/json' \
@@ -78,7 +87,7 @@ count="$(sed -n 's/^Address lookup: \([0-9]*\) places loaded in \([0-9]*\) ms$/\
 [ -n "$load_ms" ] || { echo "no load line in the service log" >&2; cat "$work/with.log" >&2; exit 1; }
 
 echo "loading ($count places, on its own thread after the service listens)"
-row "index load time" "$load_ms" "n/a" 0 1000 ms
+row "index load time" "$load_ms" "start-up" "$startup_ms" 1000 ms
 row "resident memory with the index" "$(( rss_with / 1024 ))" "without" "$(( rss_without / 1024 ))" \
   "$(( rss_without / 1024 + 64 ))" MiB
 printf '  growth: %d MiB\n' "$(( (rss_with - rss_without) / 1024 ))"
