@@ -38,34 +38,41 @@ void code_points(std::string_view utf8, std::u32string& out) {
 
 // The least optimal-string-alignment distance (insertions, deletions, substitutions and
 // swaps of neighbours) between `query` and `name` or any start of it, when at most `budget`;
-// else budget + 1. Column by column over the name, stopping once every cell is over budget.
+// else budget + 1. Column by column over the name, each only within `budget` of the diagonal
+// (cells further away are over budget anyway), stopping once a whole column is over budget.
 template <typename Text>
 int prefix_distance(const Text& query, const Text& name, int budget, std::vector<int>& buffer) {
-    const std::size_t m = query.size();
-    if (name.size() + static_cast<std::size_t>(budget) < m) return budget + 1;
-    buffer.assign(3 * (m + 1), 0);
+    const int m = static_cast<int>(query.size());
+    const int n = static_cast<int>(name.size());
+    const int over = budget + 1;
+    if (n + budget < m) return over;
+    buffer.assign(3 * static_cast<std::size_t>(m + 1), over);
     int* before = buffer.data();
     int* prev = before + (m + 1);
     int* cur = prev + (m + 1);
-    for (std::size_t i = 0; i <= m; ++i) prev[i] = static_cast<int>(i);
-    int best = static_cast<int>(m);
-    for (std::size_t j = 1; j <= name.size(); ++j) {
-        cur[0] = static_cast<int>(j);
-        int column_min = cur[0];
-        for (std::size_t i = 1; i <= m; ++i) {
+    for (int i = 0; i <= std::min(m, budget); ++i) prev[i] = i;
+    int best = prev[m];
+    for (int j = 1; j <= n; ++j) {
+        const int lo = std::max(1, j - budget);
+        const int hi = std::min(m, j + budget);
+        if (lo > m) break;
+        cur[lo - 1] = lo == 1 ? std::min(j, over) : over;
+        if (hi < m) cur[hi + 1] = over;
+        int column_min = cur[lo - 1];
+        for (int i = lo; i <= hi; ++i) {
             int cost = query[i - 1] == name[j - 1] ? 0 : 1;
             int d = std::min({prev[i] + 1, cur[i - 1] + 1, prev[i - 1] + cost});
             if (i > 1 && j > 1 && query[i - 1] == name[j - 2] && query[i - 2] == name[j - 1])
                 d = std::min(d, before[i - 2] + 1);
-            cur[i] = d;
-            column_min = std::min(column_min, d);
+            cur[i] = std::min(d, over);
+            column_min = std::min(column_min, cur[i]);
         }
-        best = std::min(best, cur[m]);
+        if (hi == m) best = std::min(best, cur[m]);
         if (column_min > budget) break;
         std::swap(before, prev);
         std::swap(prev, cur);
     }
-    return best <= budget ? best : budget + 1;
+    return std::min(best, over);
 }
 
 std::string trimmed(std::string_view s) {
@@ -128,6 +135,7 @@ Result<PlaceIndex> PlaceIndex::build(std::string_view file_bytes, const AreaName
         p.folded_at = static_cast<std::uint32_t>(index.folded_.size());
         p.folded_size = static_cast<std::uint16_t>(folded->size());
         p.area = a->second;
+        p.ascii = is_ascii(*folded);
         p.latitude_e5 = static_cast<std::int32_t>(r.latitude_e5);
         p.longitude_e5 = static_cast<std::int32_t>(r.longitude_e5);
         p.population = static_cast<std::uint32_t>(
@@ -262,7 +270,7 @@ std::vector<PlaceMatch> PlaceIndex::search(std::string_view text, std::size_t li
             if (!allowed(i)) continue;
             const std::string_view f = folded(places_[i]);
             int d = 0;
-            if (ascii_query && is_ascii(f)) {
+            if (ascii_query && places_[i].ascii) {
                 d = prefix_distance(q, f, budget, buffer);
             } else {
                 code_points(f, name_cp);

@@ -49,6 +49,7 @@ class PlaceIndex {
         std::uint16_t name_size;
         std::uint16_t folded_size;
         std::uint16_t area;
+        bool ascii;  // the folded name is plain ASCII (most are): typos compare bytes
         std::int32_t latitude_e5;
         std::int32_t longitude_e5;
         std::uint32_t population;
