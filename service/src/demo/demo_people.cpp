@@ -130,14 +130,16 @@ void seed_demo_people(SeedContext& ctx) {
     store::shifts::insert(db, late);
     store::assignments::add(db, org.org_id, late.id, org.staff_ids[2]);
 
-    // The first staff member holds the weekday morning series: a day off over one of them.
-    auto held = store::people::assigned_starting(db, org.org_id, org.staff_ids[0], at_local(4, 0),
-                                                 at_local(12, 0));
-    if (!held.empty()) {
+    // An approved day off over a shift someone already holds: the first staff member with a
+    // shift four to twelve days ahead.
+    for (const auto& person : org.staff_ids) {
+        auto held = store::people::assigned_starting(db, org.org_id, person, at_local(4, 0),
+                                                     at_local(12, 0));
+        if (held.empty()) continue;
         auto day = zones::format_date(zones::local_date_of(
             zones::zone_or_utc("", org.timezone), *zones::parse_instant(held.front().start_at)));
-        store::people::insert_approved_time_off(db, org.org_id, org.staff_ids[0], day, day,
-                                                "Family wedding");
+        store::people::insert_approved_time_off(db, org.org_id, person, day, day, "Family wedding");
+        break;
     }
 }
 
