@@ -623,9 +623,8 @@ Result<BulkResult> bulk_adjust(store::Connection& db, const Member& who, const B
 
     date::year_month_day from_day;
     auto [from, to] = costing_window(db, who.org_id, day.value(), &from_day);
-    costing::Totals before;
-    if (dry_run)
-        before = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
+    std::optional<costing::RateBook> before;
+    if (dry_run) before = costing::load(db, who.org_id);
     for (const auto& c : plan.changes)
         store::rates::put_pay_rate(db, who.org_id,
                                    {new_id(), c.staff_id, in.skill_id, c.rate, in.effective_date});
@@ -635,8 +634,9 @@ Result<BulkResult> bulk_adjust(store::Connection& db, const Member& who, const B
         tx.commit();
         return out;
     }
-    auto after = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
-    double change = costing::cents(after.pay - before.pay);
+    auto after = costing::load(db, who.org_id);
+    auto totals = costing::over_range(db, {&*before, &after}, who.org_id, from, to);
+    double change = costing::cents(totals[1].pay - totals[0].pay);
     nlohmann::json later = nlohmann::json::array();
     for (const auto& c : plan.changes)
         if (c.has_later_rate)
@@ -696,17 +696,17 @@ Result<Outcome<store::rates::BillingRateRow>> put_billing_rate(store::Connection
     store::Transaction tx(db, who.org_id);
     date::year_month_day from_day;
     auto [from, to] = costing_window(db, who.org_id, day.value(), &from_day);
-    costing::Totals before;
-    if (dry_run)
-        before = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
+    std::optional<costing::RateBook> before;
+    if (dry_run) before = costing::load(db, who.org_id);
     store::rates::put_billing_rate(db, who.org_id, row);
     Outcome<store::rates::BillingRateRow> out{row, std::nullopt};
     if (!dry_run) {
         tx.commit();
         return out;
     }
-    auto after = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
-    out.preview = revenue_preview(costing::cents(after.revenue - before.revenue), from_day);
+    auto after = costing::load(db, who.org_id);
+    auto totals = costing::over_range(db, {&*before, &after}, who.org_id, from, to);
+    out.preview = revenue_preview(costing::cents(totals[1].revenue - totals[0].revenue), from_day);
     return out;
 }
 
@@ -723,11 +723,12 @@ Result<std::optional<Preview>> delete_billing_rate(store::Connection& db, const 
     auto day = zones::parse_date(row->effective_date).value_or(org_today(db, who.org_id));
     date::year_month_day from_day;
     auto [from, to] = costing_window(db, who.org_id, day, &from_day);
-    auto before = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
+    auto before = costing::load(db, who.org_id);
     store::rates::delete_billing_rate(db, who.org_id, id);
-    auto after = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
+    auto after = costing::load(db, who.org_id);
+    auto totals = costing::over_range(db, {&before, &after}, who.org_id, from, to);
     return std::optional<Preview>{
-        revenue_preview(costing::cents(after.revenue - before.revenue), from_day)};
+        revenue_preview(costing::cents(totals[1].revenue - totals[0].revenue), from_day)};
 }
 
 }  // namespace rotaly::org_settings
