@@ -179,7 +179,7 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     await check("settings general, add forms open");
 
     const tabs: [string, string][] = [
-      ["Team", "Search by name or email"],
+      ["Team", "Location scope"],
       ["Pay rates", "Bulk rate adjustment"],
       ["Billing rates", "Current rates"],
       ["Permissions", "Role Permissions"],

@@ -168,16 +168,17 @@ export function ServiceTypesSection({
               />
             </li>
           ) : (
-            <li
-              key={type.id}
-              className={`flex flex-wrap items-center gap-3 py-2.5 ${type.active ? "" : "opacity-60"}`}
-            >
+            <li key={type.id} className="flex flex-wrap items-center gap-3 py-2.5">
               <span
-                className="h-3 w-3 shrink-0 rounded-full"
+                className={`h-3 w-3 shrink-0 rounded-full ${type.active ? "" : "opacity-40"}`}
                 style={{ backgroundColor: serviceTypeColor(type) }}
                 aria-hidden="true"
               />
-              <span className="font-medium text-gray-900 dark:text-gray-100">{type.name}</span>
+              <span
+                className={`font-medium ${type.active ? "text-gray-900 dark:text-gray-100" : "text-gray-500 line-through decoration-gray-400 dark:text-gray-400"}`}
+              >
+                {type.name}
+              </span>
               <button
                 type="button"
                 onClick={() => void toggleActive(type)}

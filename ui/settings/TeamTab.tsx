@@ -31,6 +31,10 @@ const TONES: Record<BadgeTone, string> = {
   grey: "bg-gray-200 text-gray-700 dark:bg-gray-700 dark:text-gray-300",
 };
 
+// Inactive rows read quieter but keep readable contrast (no opacity over text).
+const cellText = "text-gray-700 dark:text-gray-300";
+const dimText = "text-gray-500 dark:text-gray-400";
+
 function RoleBadge({ role }: { role: string }) {
   const { label, tone } = roleBadge(role);
   return <span className={`rounded-full px-2 py-0.5 text-xs font-medium ${TONES[tone]}`}>{label}</span>;
@@ -346,7 +350,7 @@ export function TeamTab({ orgId }: { orgId: string }) {
               </tr>
             ) : (
               shown.map((member) => (
-                <tr key={member.id} className={member.active ? "" : "opacity-60"}>
+                <tr key={member.id} className={member.active ? "" : "bg-gray-50 dark:bg-gray-900/40"}>
                   <td className="py-2.5 pr-3">
                     <span className="flex items-center gap-2">
                       <span
@@ -355,7 +359,9 @@ export function TeamTab({ orgId }: { orgId: string }) {
                       >
                         {member.full_name.charAt(0).toUpperCase()}
                       </span>
-                      <span className="font-medium text-gray-900 dark:text-gray-100">
+                      <span
+                        className={`font-medium ${member.active ? "text-gray-900 dark:text-gray-100" : dimText}`}
+                      >
                         {member.full_name}
                         {member.id === userId && (
                           <span className="ml-1 font-normal text-gray-600 dark:text-gray-400">(you)</span>
@@ -363,14 +369,14 @@ export function TeamTab({ orgId }: { orgId: string }) {
                       </span>
                     </span>
                   </td>
-                  <td className="py-2.5 pr-3 text-gray-700 dark:text-gray-300">{member.email}</td>
+                  <td className={`py-2.5 pr-3 ${member.active ? cellText : dimText}`}>{member.email}</td>
                   <td className="py-2.5 pr-3">
                     <RoleBadge role={member.role} />
                   </td>
-                  <td className="py-2.5 pr-3 text-gray-700 dark:text-gray-300">
+                  <td className={`py-2.5 pr-3 ${member.active ? cellText : dimText}`}>
                     {locationScope(member, locations)}
                   </td>
-                  <td className="py-2.5 pr-3 text-gray-700 dark:text-gray-300">
+                  <td className={`py-2.5 pr-3 ${member.active ? cellText : dimText}`}>
                     {member.active ? "Active" : "Inactive"}
                   </td>
                   <td className="py-2.5 text-right">
