@@ -5,6 +5,7 @@
 // stale scene: punches still open on shifts that have ended are closed at the shift's end
 // and the live part is built again around the new now.
 
+#include <algorithm>
 #include <set>
 
 #include "app/app.hpp"
@@ -92,6 +93,13 @@ std::optional<Scene> scene_of(store::Connection& db, const std::string& org_id) 
     sc.manager.full_name = manager->full_name;
     sc.manager.role = "manager";
     for (const auto& s : store::shift_people::active_staff(db, org_id)) sc.staff.push_back(s.id);
+    // The first person with a mobile login goes first: their shift is the one to clock in to.
+    for (const auto& s : store::staff::list(db, org_id))
+        if (s.active && s.user_id) {
+            auto it = std::find(sc.staff.begin(), sc.staff.end(), s.id);
+            if (it != sc.staff.end()) std::rotate(sc.staff.begin(), it, it + 1);
+            break;
+        }
     for (const auto& l : store::locations::list(db, org_id))
         if (l.active && l.latitude && l.longitude) sc.fenced.push_back(l);
     if (sc.staff.size() < 12 || sc.fenced.empty()) return std::nullopt;
