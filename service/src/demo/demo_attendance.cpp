@@ -130,6 +130,7 @@ void build_live(Scene& sc) {
     // Everyone on a shift running now is on the clock, except the one who is late.
     std::set<std::string> busy;
     int n = 0;
+    bool had_break = false;
     auto running = att::late(sc.db, sc.org_id, sc.at(sc.now), sc.at(sc.now), std::nullopt);
     for (const auto& r : running) {
         if (busy.count(r.staff_id)) continue;
@@ -142,19 +143,27 @@ void build_live(Scene& sc) {
         auto in = start + minutes{(n * 7) % 11 - 4};
         if (in > sc.now) in = sc.now - minutes{1};
         sc.punch(r.shift_id, r.staff_id, "clock_in", in, where, n == 1);
-        if (n == 2 && sc.now - in > minutes{30})
-            sc.punch(r.shift_id, r.staff_id, "break_start", sc.now - minutes{12}, where, false);
+        if (n == 2) {
+            auto pause = std::max(in + minutes{1}, sc.now - minutes{12});
+            if (pause < sc.now) {
+                sc.punch(r.shift_id, r.staff_id, "break_start", pause, where, false);
+                had_break = true;
+            }
+        }
         attendance::settle(sc.db, sc.org_id, r.shift_id);
         ++n;
     }
     // Fill the board when few shifts happen to run now: a morning of visits at the office.
-    for (std::size_t i = 4; n < 5 && i < sc.staff.size(); ++i) {
+    for (std::size_t i = 4; (n < 5 || !had_break) && i < sc.staff.size(); ++i) {
         if (busy.count(sc.staff[i])) continue;
         busy.insert(sc.staff[i]);
         auto start = sc.now - hours{1 + n % 3} - minutes{10 * n};
         auto s = sc.shift(home, start, sc.now + hours{2 + n % 2}, "published", sc.staff[i]);
         sc.punch(s.id, sc.staff[i], "clock_in", start + minutes{n % 4}, home, n == 1);
-        if (n == 2) sc.punch(s.id, sc.staff[i], "break_start", sc.now - minutes{12}, home, false);
+        if (!had_break && n >= 2) {
+            sc.punch(s.id, sc.staff[i], "break_start", sc.now - minutes{12}, home, false);
+            had_break = true;
+        }
         attendance::settle(sc.db, sc.org_id, s.id);
         ++n;
     }
