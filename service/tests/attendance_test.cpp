@@ -2,12 +2,13 @@
 // boundaries, corrections with their trail, the fence, repeated and parallel uploads, and
 // the board's conditional reads.
 
+#include "domain/attendance.hpp"
+
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
-#include "domain/attendance.hpp"
 #include "domain/missed.hpp"
 #include "shift_test_support.hpp"
 #include "util/ids.hpp"
@@ -29,9 +30,13 @@ TEST(PunchSequence, reads_in_breaks_out_and_refuses_misfits) {
     };
     const std::vector<Case> cases = {
         {"in, out", ClockState::out, {"clock_in", "clock_out"}, true},
-        {"in, break, back, out, in again", ClockState::out,
-         {"clock_in", "break_start", "break_end", "clock_out", "clock_in"}, true},
-        {"out during a break ends it", ClockState::out, {"clock_in", "break_start", "clock_out"},
+        {"in, break, back, out, in again",
+         ClockState::out,
+         {"clock_in", "break_start", "break_end", "clock_out", "clock_in"},
+         true},
+        {"out during a break ends it",
+         ClockState::out,
+         {"clock_in", "break_start", "clock_out"},
          true},
         {"second clock-in", ClockState::out, {"clock_in", "clock_in"}, false},
         {"clock-in while on a break", ClockState::on_break, {"clock_in"}, false},
@@ -58,9 +63,9 @@ class AttendanceTest : public ShiftServiceTest {
     }
 
     std::string staff_token(const std::string& staff_id, const std::string& email) {
-        auto made = post("/api/staff/" + staff_id + "/provision-login",
-                         {{"email", email}, {"password", "staff-pass-1"}, {"role", "staff"}},
-                         owner);
+        auto made =
+            post("/api/staff/" + staff_id + "/provision-login",
+                 {{"email", email}, {"password", "staff-pass-1"}, {"role", "staff"}}, owner);
         EXPECT_EQ(made.status, 200) << made;
         auto s = post("/api/auth/staff-login", {{"email", email}, {"password", "staff-pass-1"}});
         EXPECT_EQ(s.status, 200) << s;
@@ -122,8 +127,9 @@ TEST_F(AttendanceTest, a_shift_moves_with_its_punches_and_misfits_store_nothing)
         const char* type;
         int status;
     };
-    for (const auto& step : {Step{"clock_in", 409}, Step{"break_end", 409}, Step{"break_start", 200},
-                             Step{"break_start", 409}, Step{"break_end", 200}}) {
+    for (const auto& step :
+         {Step{"clock_in", 409}, Step{"break_end", 409}, Step{"break_start", 200},
+          Step{"break_start", 409}, Step{"break_end", 200}}) {
         auto r = punch(ana_token, here({{"event_type", step.type}, {"shift_id", s}}));
         EXPECT_EQ(r.status, step.status) << step.type << ": " << r;
     }
@@ -175,14 +181,14 @@ TEST_F(AttendanceTest, a_manager_punch_shows_as_manual_and_attaches_to_the_runni
 
     // A scheduler may punch only when naming the shift.
     EXPECT_EQ(post("/api/clock-admin/out", {{"staff_id", ben}}, scheduler).status, 403);
-    EXPECT_EQ(post("/api/clock-admin/out", {{"staff_id", ben}, {"shift_id", running}}, scheduler)
-                  .status,
-              204);
+    EXPECT_EQ(
+        post("/api/clock-admin/out", {{"staff_id", ben}, {"shift_id", running}}, scheduler).status,
+        204);
     // A foreign org_id is refused; another organisation's staff is not found.
     auto other = register_org("Other Co", "o@other.test");
-    EXPECT_EQ(post("/api/clock-admin/in", {{"org_id", other.org_id}, {"staff_id", ben}}, manager)
-                  .status,
-              403);
+    EXPECT_EQ(
+        post("/api/clock-admin/in", {{"org_id", other.org_id}, {"staff_id", ben}}, manager).status,
+        403);
     EXPECT_EQ(post("/api/clock-admin/in", {{"staff_id", ben}}, other).status, 404);
     auto inactive = make_staff(owner, "Ivy Gone");
     sql("UPDATE staff SET active = 0 WHERE id = ?1", inactive);
@@ -228,9 +234,9 @@ TEST_F(AttendanceTest, late_starts_at_the_threshold_and_clears_with_a_clock_in_o
     std::string late_shift;
     for (const auto& [id, c] : by_shift)
         if (c->late) late_shift = id;
-    ASSERT_EQ(post("/api/clock-admin/in", {{"staff_id", ben}, {"shift_id", late_shift}}, owner)
-                  .status,
-              204);
+    ASSERT_EQ(
+        post("/api/clock-admin/in", {{"staff_id", ben}, {"shift_id", late_shift}}, owner).status,
+        204);
     auto after = raw("GET", "/api/attendance/late", "",
                      {{"Authorization", "Bearer " + owner.token}, {"If-None-Match", tag}});
     EXPECT_EQ(after.status, 200);
@@ -310,16 +316,16 @@ TEST_F(AttendanceTest, outcomes_move_the_shift_and_write_the_trail) {
 
 TEST_F(AttendanceTest, corrections_keep_order_and_the_first_time_and_leave_a_trail) {
     auto s = shift_at(now() - hours{4}, now() - hours{1}, {ben});
-    ASSERT_EQ(post("/api/clock-admin/in",
-                   {{"staff_id", ben}, {"shift_id", s}, {"occurred_at", at(now() - hours{4})}},
-                   owner)
-                  .status,
-              204);
-    ASSERT_EQ(post("/api/clock-admin/out",
-                   {{"staff_id", ben}, {"shift_id", s}, {"occurred_at", at(now() - hours{1})}},
-                   owner)
-                  .status,
-              204);
+    ASSERT_EQ(
+        post("/api/clock-admin/in",
+             {{"staff_id", ben}, {"shift_id", s}, {"occurred_at", at(now() - hours{4})}}, owner)
+            .status,
+        204);
+    ASSERT_EQ(
+        post("/api/clock-admin/out",
+             {{"staff_id", ben}, {"shift_id", s}, {"occurred_at", at(now() - hours{1})}}, owner)
+            .status,
+        204);
     EXPECT_EQ(status_of(s), "completed");
     auto events = get("/api/shifts/" + s + "/clock-events", owner).data;
     ASSERT_EQ(events.size(), 2u);
@@ -351,8 +357,8 @@ TEST_F(AttendanceTest, corrections_keep_order_and_the_first_time_and_leave_a_tra
     ASSERT_EQ(history.status, 200) << history;
     ASSERT_EQ(history.data.size(), 2u);
     for (const auto& h : history.data) EXPECT_EQ(h["deleted"], true);
-    const auto& in_row = history.data[0]["event_type"] == "clock_in" ? history.data[0]
-                                                                     : history.data[1];
+    const auto& in_row =
+        history.data[0]["event_type"] == "clock_in" ? history.data[0] : history.data[1];
     ASSERT_EQ(in_row["corrections"].size(), 4u) << in_row;  // entered, two moves, deleted
     EXPECT_EQ(in_row["corrections"][1]["before"], first_time);
     EXPECT_EQ(in_row["deleted_by_name"], "Olive Owner");
@@ -404,9 +410,9 @@ TEST_F(AttendanceTest, the_fence_holds_clock_ins_and_outs_at_fenced_shifts_only)
             EXPECT_EQ(punch(ana_token, out).status, 200) << c.label;
         }
     }
-    EXPECT_EQ(punch(ana_token, {{"event_type", "clock_in"}, {"latitude", 91}, {"longitude", 0}})
-                  .status,
-              400);
+    EXPECT_EQ(
+        punch(ana_token, {{"event_type", "clock_in"}, {"latitude", 91}, {"longitude", 0}}).status,
+        400);
 }
 
 TEST_F(AttendanceTest, a_repeated_upload_answers_the_first_and_parallel_punches_store_one) {
@@ -422,12 +428,12 @@ TEST_F(AttendanceTest, a_repeated_upload_answers_the_first_and_parallel_punches_
     EXPECT_EQ(again.data["id"], first.data["id"]);
     EXPECT_EQ(get("/api/shifts/" + s + "/clock-events", owner).data.size(), 1u);
     // occurred_at limits for phone uploads.
-    EXPECT_EQ(punch(ana_token, here({{"event_type", "clock_out"},
-                                     {"occurred_at", at(now() + minutes{3})}}))
+    EXPECT_EQ(punch(ana_token,
+                    here({{"event_type", "clock_out"}, {"occurred_at", at(now() + minutes{3})}}))
                   .status,
               400);
-    EXPECT_EQ(punch(ana_token, here({{"event_type", "clock_out"},
-                                     {"occurred_at", at(now() - hours{24 * 8})}}))
+    EXPECT_EQ(punch(ana_token,
+                    here({{"event_type", "clock_out"}, {"occurred_at", at(now() - hours{24 * 8})}}))
                   .status,
               400);
 
@@ -455,10 +461,10 @@ TEST_F(AttendanceTest, staff_explain_their_own_missed_shifts_and_managers_hear_o
     // Another person's flag is not found.
     auto ben_token = staff_token(ben, "ben@staff.test");
     EXPECT_EQ(call("POST", path, json{{"reason_code", "sick"}}, ben_token).status, 404);
-    EXPECT_EQ(call("POST", path, json{{"reason_code", "transport"}, {"reason", "No bus"}},
-                   ana_token)
-                  .status,
-              204);
+    EXPECT_EQ(
+        call("POST", path, json{{"reason_code", "transport"}, {"reason", "No bus"}}, ana_token)
+            .status,
+        204);
     auto flag = get("/api/no-shows", owner).data[0];
     EXPECT_EQ(flag["staff_reason_code"], "transport");
     EXPECT_EQ(flag["staff_reason"], "No bus");
@@ -471,11 +477,11 @@ TEST_F(AttendanceTest, a_clock_in_after_an_automatic_flag_withdraws_it) {
     auto s = shift_at(now() - hours{3}, now() - minutes{20}, {ben});
     ASSERT_EQ(run_tick(), 1);
     EXPECT_EQ(status_of(s), "missed");
-    ASSERT_EQ(post("/api/clock-admin/in",
-                   {{"staff_id", ben}, {"shift_id", s}, {"occurred_at", at(now() - hours{3})}},
-                   owner)
-                  .status,
-              204);
+    ASSERT_EQ(
+        post("/api/clock-admin/in",
+             {{"staff_id", ben}, {"shift_id", s}, {"occurred_at", at(now() - hours{3})}}, owner)
+            .status,
+        204);
     EXPECT_EQ(get("/api/no-shows?resolution=all", owner).data.size(), 0u);
     EXPECT_EQ(status_of(s), "in_progress");
 }

@@ -67,9 +67,8 @@ struct Scene {
         return p;
     }
 
-    store::ShiftRow shift(const store::LocationRow& where, zones::Instant start,
-                          zones::Instant end, const std::string& status,
-                          const std::string& staff_id) {
+    store::ShiftRow shift(const store::LocationRow& where, zones::Instant start, zones::Instant end,
+                          const std::string& status, const std::string& staff_id) {
         store::ShiftRow s;
         s.id = new_id();
         s.org_id = org_id;
@@ -109,8 +108,7 @@ std::optional<Scene> scene_of(store::Connection& db, const std::string& org_id) 
 // Closes punches left open on shifts that have ended, at the shift's end.
 void close_old_punches(Scene& sc) {
     for (const auto& staff_id : sc.staff) {
-        auto last = att::of_staff_from(sc.db, sc.org_id, staff_id,
-                                       sc.at(sc.now - hours{24 * 30}));
+        auto last = att::of_staff_from(sc.db, sc.org_id, staff_id, sc.at(sc.now - hours{24 * 30}));
         if (last.empty()) continue;
         const auto& p = last.back();
         if (attendance::state_after(p.event_type) == attendance::ClockState::out || !p.shift_id)
@@ -186,7 +184,8 @@ void build_history(Scene& sc) {
     const auto& other = sc.fenced.size() > 1 ? sc.fenced[1] : home;
     auto yesterday = sc.now - hours{24};
     // Pending, explained.
-    auto missed = sc.shift(other, yesterday - hours{3}, yesterday + hours{1}, "missed", sc.staff[5]);
+    auto missed =
+        sc.shift(other, yesterday - hours{3}, yesterday + hours{1}, "missed", sc.staff[5]);
     store::no_shows::flag(sc.db, sc.org_id, missed.id, sc.staff[5], "auto", std::nullopt,
                           std::nullopt);
     if (auto f = att::flag_of(sc.db, sc.org_id, missed.id, sc.staff[5]))
@@ -200,13 +199,14 @@ void build_history(Scene& sc) {
         const char* note;
         const char* code;
     };
-    for (const auto& d : {Decided{6, 3, "unexcused", "Second missed visit this month; spoke to them.",
-                                  nullptr},
-                          Decided{7, 4, "excused", "Sick note received.", "sick"},
-                          Decided{8, 5, "worked", "Phone died; client confirmed the visit.",
-                                  "forgot_to_clock_in"}}) {
+    for (const auto& d :
+         {Decided{6, 3, "unexcused", "Second missed visit this month; spoke to them.", nullptr},
+          Decided{7, 4, "excused", "Sick note received.", "sick"},
+          Decided{8, 5, "worked", "Phone died; client confirmed the visit.",
+                  "forgot_to_clock_in"}}) {
         auto day = sc.now - hours{24 * d.days_back};
-        auto s = sc.shift(home, day - hours{4}, day, d.outcome == std::string("worked") ? "completed" : "missed",
+        auto s = sc.shift(home, day - hours{4}, day,
+                          d.outcome == std::string("worked") ? "completed" : "missed",
                           sc.staff[d.staff]);
         store::no_shows::flag(sc.db, sc.org_id, s.id, sc.staff[d.staff], "auto", std::nullopt,
                               std::nullopt);
