@@ -202,11 +202,13 @@ std::vector<LateRow> late(Connection& db, const std::string& org_id, const std::
         "LEFT JOIN locations l ON l.id = s.location_id AND l.org_id = s.org_id "
         "LEFT JOIN clients cl ON cl.id = s.client_id AND cl.org_id = s.org_id "
         "WHERE s.org_id = ?1 AND s.status IN ('published', 'in_progress') AND "
-        "s.start_at <= ?3 AND s.end_at > ?2 AND (CAST(?4 AS TEXT) IS NULL OR a.staff_id = ?4) AND "
+        "s.start_at <= ?3 AND s.start_at > ?5 AND s.end_at > ?2 AND (CAST(?4 AS TEXT) IS NULL OR a.staff_id = ?4) AND "
         "NOT EXISTS (SELECT 1 FROM clock_events c WHERE c.org_id = s.org_id AND "
         " c.shift_id = s.id AND c.staff_id = a.staff_id AND c.event_type = 'clock_in') "
         "ORDER BY s.start_at, lower(COALESCE(st.full_name, '')), a.staff_id");
-    st.bind_all(org_id, now, started_by, staff_id);
+    // A shift lasts at most 24 hours: only those that started within a day can still run.
+    auto day_before = format_instant(*parse_instant(now) - std::chrono::hours{24});
+    st.bind_all(org_id, now, started_by, staff_id, day_before);
     std::vector<LateRow> out;
     while (st.step())
         out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.opt_text(5),
