@@ -38,9 +38,16 @@ def main():
                 headers = {"Authorization": f"Bearer {token}"}
                 if path in tags:
                     headers["If-None-Match"] = tags[path]
-                conn.request("GET", path, headers=headers)
-                r = conn.getresponse()
-                r.read()
+                try:
+                    conn.request("GET", path, headers=headers)
+                    r = conn.getresponse()
+                    r.read()
+                except OSError:  # a slow answer: counted, and a fresh connection
+                    with lock:
+                        counts["other"] += 1
+                    conn.close()
+                    conn = http.client.HTTPConnection(url.hostname, url.port, timeout=30)
+                    continue
                 if r.getheader("ETag"):
                     tags[path] = r.getheader("ETag")
                 with lock:
