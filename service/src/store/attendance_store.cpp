@@ -107,8 +107,8 @@ std::optional<PunchRow> find(Connection& db, const std::string& org_id, const st
 
 std::optional<PunchRow> find_by_device_event(Connection& db, const std::string& org_id,
                                              const std::string& device_event_id) {
-    auto st = db.prepare(std::string(kPunchColumns) +
-                         "WHERE c.org_id = ?1 AND c.device_event_id = ?2");
+    auto st =
+        db.prepare(std::string(kPunchColumns) + "WHERE c.org_id = ?1 AND c.device_event_id = ?2");
     st.bind_all(org_id, device_event_id);
     if (!st.step()) return std::nullopt;
     return read_punch(st);
@@ -116,9 +116,9 @@ std::optional<PunchRow> find_by_device_event(Connection& db, const std::string& 
 
 std::vector<PunchRow> of_staff_from(Connection& db, const std::string& org_id,
                                     const std::string& staff_id, const std::string& from) {
-    auto st = db.prepare(std::string(kPunchColumns) +
-                         "WHERE c.org_id = ?1 AND c.staff_id = ?2 AND c.occurred_at >= ?3" +
-                         kPunchOrder);
+    auto st =
+        db.prepare(std::string(kPunchColumns) +
+                   "WHERE c.org_id = ?1 AND c.staff_id = ?2 AND c.occurred_at >= ?3" + kPunchOrder);
     st.bind_all(org_id, staff_id, from);
     return punches(st);
 }
@@ -202,11 +202,13 @@ std::vector<LateRow> late(Connection& db, const std::string& org_id, const std::
         "LEFT JOIN locations l ON l.id = s.location_id AND l.org_id = s.org_id "
         "LEFT JOIN clients cl ON cl.id = s.client_id AND cl.org_id = s.org_id "
         "WHERE s.org_id = ?1 AND s.status IN ('published', 'in_progress') AND "
-        "s.start_at <= ?3 AND s.end_at > ?2 AND (CAST(?4 AS TEXT) IS NULL OR a.staff_id = ?4) AND "
+        "s.start_at <= ?3 AND s.start_at > ?5 AND s.end_at > ?2 AND (CAST(?4 AS TEXT) IS NULL OR a.staff_id = ?4) AND "
         "NOT EXISTS (SELECT 1 FROM clock_events c WHERE c.org_id = s.org_id AND "
         " c.shift_id = s.id AND c.staff_id = a.staff_id AND c.event_type = 'clock_in') "
         "ORDER BY s.start_at, lower(COALESCE(st.full_name, '')), a.staff_id");
-    st.bind_all(org_id, now, started_by, staff_id);
+    // A shift lasts at most 24 hours: only those that started within a day can still run.
+    auto day_before = format_instant(*parse_instant(now) - std::chrono::hours{24});
+    st.bind_all(org_id, now, started_by, staff_id, day_before);
     std::vector<LateRow> out;
     while (st.step())
         out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.opt_text(5),
@@ -268,18 +270,18 @@ std::vector<std::string> in_progress_ended(Connection& db, const std::string& or
 std::vector<FlagRow> flags(Connection& db, const std::string& org_id,
                            const std::optional<std::string>& resolution,
                            const std::optional<std::string>& staff_id) {
-    auto st = db.prepare(std::string(kFlagColumns) +
-                         "WHERE f.org_id = ?1 AND (CAST(?2 AS TEXT) IS NULL OR f.resolution = ?2) AND "
-                         "(CAST(?3 AS TEXT) IS NULL OR f.staff_id = ?3) "
-                         "ORDER BY s.start_at DESC, lower(COALESCE(st.full_name, '')), f.id");
+    auto st =
+        db.prepare(std::string(kFlagColumns) +
+                   "WHERE f.org_id = ?1 AND (CAST(?2 AS TEXT) IS NULL OR f.resolution = ?2) AND "
+                   "(CAST(?3 AS TEXT) IS NULL OR f.staff_id = ?3) "
+                   "ORDER BY s.start_at DESC, lower(COALESCE(st.full_name, '')), f.id");
     st.bind_all(org_id, resolution, staff_id);
     std::vector<FlagRow> out;
     while (st.step()) out.push_back(read_flag(st));
     return out;
 }
 
-std::optional<FlagRow> find_flag(Connection& db, const std::string& org_id,
-                                 const std::string& id) {
+std::optional<FlagRow> find_flag(Connection& db, const std::string& org_id, const std::string& id) {
     auto st = db.prepare(std::string(kFlagColumns) + "WHERE f.org_id = ?1 AND f.id = ?2");
     st.bind_all(org_id, id);
     if (!st.step()) return std::nullopt;
@@ -315,7 +317,9 @@ void explain_flag(Connection& db, const std::string& org_id, const std::string& 
 }
 
 void remove_flag(Connection& db, const std::string& org_id, const std::string& id) {
-    db.prepare("DELETE FROM no_show_flags WHERE org_id = ?1 AND id = ?2").bind_all(org_id, id).run();
+    db.prepare("DELETE FROM no_show_flags WHERE org_id = ?1 AND id = ?2")
+        .bind_all(org_id, id)
+        .run();
 }
 
 std::int64_t other_flags(Connection& db, const std::string& org_id, const std::string& shift_id,
