@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
                 std::cerr << "Seeded the demo organisation. Sign in as owner@demo.rotaly.test (or "
                              "manager@, scheduler@, "
                              "office@) with the demo password.\n";
+            else if (rotaly::demo::renew_attendance_scene(app))
+                std::cerr << "Renewed the demo organisation's attendance around the current time.\n";
             else
                 std::cerr
                     << "The database already holds data; the demo organisation was not seeded.\n";

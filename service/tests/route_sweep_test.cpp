@@ -87,6 +87,10 @@ TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
             case Kind::role:
                 EXPECT_TRUE(permissions::is_role(r.access.key())) << name;
                 break;
+            case Kind::staff:
+                EXPECT_EQ(r.pattern.rfind("/api/staff-app/", 0), 0u)
+                    << name << " is for staff sessions: it belongs under /api/staff-app/";
+                break;
         }
         if (r.method != "GET") {
             EXPECT_NE(sample_of(r), nullptr)
@@ -105,7 +109,9 @@ TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
                    {"user", "x"},
                    {"billing_rate", "x"},
                    {"pay_rate", "x"},
-                   {"org_invite", "x"}},
+                   {"org_invite", "x"},
+                   {"clock_event", "x"},
+                   {"no_show", "x"}},
                   &missing);
         EXPECT_EQ(missing, "") << "the sweep cannot fill " << name << ": seed that kind";
     }

@@ -11,6 +11,8 @@ std::vector<SeedStep> seed_steps() {
       {"schedule", seed_demo_schedule},  // shifts, series, assignments, clock events, availability, rates
       // People: mobile logins, a second workplace's invited login, client e-mails, clashes.
       {"people_logins", seed_demo_people},
+      // Attendance: people on the clock now, someone late, the review queue, a correction.
+      {"attendance", seed_demo_attendance},
   };
 }
 

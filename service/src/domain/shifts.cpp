@@ -6,7 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "domain/attendance.hpp"
+#include "domain/audit.hpp"
 #include "domain/recurrence.hpp"
+#include "store/attendance_store.hpp"
 #include "store/series_store.hpp"
 #include "util/ids.hpp"
 #include "util/time.hpp"
@@ -494,7 +497,12 @@ Status mark_no_show(store::Connection& db, const Member& who, const std::string&
         return invalid("Only staff assigned to this shift can be marked as a no-show");
     if (s->status == "cancelled") return invalid("A cancelled shift has no no-shows");
     if (instant_of(s->start_at) > zones::now()) return invalid("This shift has not started yet");
-    store::no_shows::flag(db, who.org_id, id, staff_id, "manual", note, who.id);
+    store::Transaction tx(db, who.org_id);
+    if (store::no_shows::flag(db, who.org_id, id, staff_id, "manual", note, who.id))
+        if (auto f = store::attendance::flag_of(db, who.org_id, id, staff_id))
+            audit::record(db, who.org_id, &who, "no_show_flagged", "no_show_flags", f->id, nullptr,
+                          attendance::flag_json(*f));
+    tx.commit();
     return ok();
 }
 

@@ -141,6 +141,7 @@ void write_error(Response& res, int status, const std::string& message) {
 
 const Access Access::open{Kind::open, {}};
 const Access Access::member{Kind::member, {}};
+const Access Access::staff{Kind::staff, {}};
 
 void Api::add(std::string method, const std::string& pattern, Access access, Handler h) {
     if (access.kind() == Access::Kind::permission && !permissions::is_known_key(access.key()))
@@ -236,10 +237,13 @@ void Api::dispatch(const Request& req, Response& res) {
         if (route->access.needs_session()) {
             if (token.empty()) throw Failure(unauthorized("Please sign in."));
             ctx.set_user(sessions::authenticate(ctx.db(), app_.signing_key(), token).take());
-            // Mobile (staff) sessions reach no office route.
-            if (ctx.auth().is_staff_session())
+            // Mobile (staff) sessions reach the staff routes only, and only they do.
+            if (route->access.kind() == Access::Kind::staff) {
+                if (!ctx.auth().is_staff_session())
+                    throw Failure(forbidden("This is for staff sign-ins from the clock app."));
+            } else if (ctx.auth().is_staff_session()) {
                 throw Failure(forbidden("This sign-in is for the Rotaly mobile app."));
-            if (route->access.kind() == Access::Kind::permission &&
+            } else if (route->access.kind() == Access::Kind::permission &&
                 !(!route->access.also().empty() && ctx.auth().can(route->access.also())))
                 require_permission(ctx, route->access.key());
             else if (route->access.kind() == Access::Kind::role)

@@ -95,12 +95,14 @@ struct Reply {
 //   api.post("/api/shifts", Access::needs("shifts.create"), ...);  // a key of the role matrix
 //   api.get("/api/permissions/roles", Access::at_least("manager"), ...);  // a role rank
 //   api.post("/api/auth/logout", Access::open, ...);               // no session needed
+//   api.post("/api/staff-app/punches", Access::staff, ...);       // a staff session only
 class Access {
   public:
-    enum class Kind { open, member, permission, role };
+    enum class Kind { open, member, permission, role, staff };
 
     static const Access open;    // no session needed (/api/auth/*, /api/app-version)
     static const Access member;  // a valid token or session cookie of an active office user
+    static const Access staff;   // a staff (mobile) session; no office session reaches it
     // A member holding the permission key (owners hold every key).
     static Access needs(std::string_view permission_key) {
         return {Kind::permission, std::string(permission_key)};

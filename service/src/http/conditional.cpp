@@ -50,4 +50,17 @@ Reply versioned_read(RequestContext& ctx, std::string_view variant,
     return reply;
 }
 
+Reply hashed_read(RequestContext& ctx, const nlohmann::json& body) {
+    auto text = body.dump();
+    char tag[40];
+    std::snprintf(tag, sizeof tag, "\"b-%016llx\"",
+                  static_cast<unsigned long long>(fnv1a(text, fnv1a(ctx.auth().id))));
+    auto if_none_match = ctx.req.get_header_value("If-None-Match");
+    Reply reply = (!if_none_match.empty() && matches(if_none_match, tag))
+                      ? Reply{304, {}, {}, {}}
+                      : Reply::text(std::move(text), "application/json");
+    reply.header("ETag", tag).header("Cache-Control", "private, no-cache");
+    return reply;
+}
+
 }  // namespace rotaly::http

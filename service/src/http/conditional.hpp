@@ -15,4 +15,9 @@ namespace rotaly::http {
 Reply versioned_read(RequestContext& ctx, std::string_view variant,
                      const std::function<Reply()>& build);
 
+// A read whose answer also moves with the clock (someone turning late): the tag is a hash of
+// the body itself, so any change of the answer changes it. A matching If-None-Match gets 304
+// with no body; the body is still built.
+Reply hashed_read(RequestContext& ctx, const nlohmann::json& body);
+
 }  // namespace rotaly::http

@@ -15,6 +15,8 @@ void register_onboarding_routes(Api& api);
 // People: staff and client changes, availability, mobile logins.
 void register_people_routes(Api& api);
 void register_org_setup_routes(Api& api);
+// Attendance: who's in, punches and corrections, late and missed shifts, the staff clock.
+void register_attendance_routes(Api& api);
 
 void register_all_routes(Api& api) {
   register_app_version_routes(api);
@@ -29,6 +31,7 @@ void register_all_routes(Api& api) {
   // People: staff and client changes, availability, mobile logins.
   register_people_routes(api);
   register_org_setup_routes(api);
+  register_attendance_routes(api);
 }
 
 }  // namespace rotaly::http

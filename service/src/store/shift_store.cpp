@@ -635,6 +635,13 @@ std::vector<std::pair<std::string, PolicyRow>> auto_flagging(Connection& db) {
     return out;
 }
 
+std::vector<std::pair<std::string, PolicyRow>> all_orgs(Connection& db) {
+    auto st = db.prepare(std::string(kPolicyColumns) + "ORDER BY org_id");
+    std::vector<std::pair<std::string, PolicyRow>> out;
+    while (st.step()) out.emplace_back(st.text(0), read(st));
+    return out;
+}
+
 }  // namespace shift_policy
 
 namespace no_shows {

@@ -196,6 +196,8 @@ namespace shift_policy {
 PolicyRow of_org(Connection& db, const std::string& org_id);
 // Organisations that flag missed shifts automatically.
 std::vector<std::pair<std::string, PolicyRow>> auto_flagging(Connection& db);
+// Every organisation's policy.
+std::vector<std::pair<std::string, PolicyRow>> all_orgs(Connection& db);
 }  // namespace shift_policy
 
 namespace no_shows {

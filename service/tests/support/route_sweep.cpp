@@ -73,6 +73,25 @@ const std::map<std::string, SampleRequest>& samples() {
                    {"client_id", "$client"},
                    {"service_type_id", "$service_type"},
                    {"location_id", "$location"}}}},
+        // Attendance: corrections, manager clock calls, flags and the staff clock.
+        {"POST /api/clock-events/{id}/adjust", {"", json{{"new_time", "2030-06-04T14:05:00Z"}}}},
+        {"DELETE /api/clock-events/{id}", {"", std::nullopt}},
+        {"POST /api/clock-admin/in",
+         {"", json{{"org_id", "$org"}, {"staff_id", "$staff"}, {"shift_id", "$shift"}}}},
+        {"POST /api/clock-admin/out",
+         {"", json{{"org_id", "$org"}, {"staff_id", "$staff"}, {"shift_id", "$shift"}}}},
+        {"GET /api/no-shows", {"?resolution=all", std::nullopt}},
+        {"POST /api/no-shows/{id}/resolve",
+         {"", json{{"resolution", "excused"}, {"note", "Agreed cover"}}}},
+        {"DELETE /api/no-shows/{id}", {"", std::nullopt}},
+        {"POST /api/staff-app/punches",
+         {"", json{{"event_type", "clock_in"},
+                   {"shift_id", "$shift"},
+                   {"latitude", 51.5},
+                   {"longitude", -0.12},
+                   {"device_id", "sweep-phone"}}}},
+        {"POST /api/staff-app/no-shows/{id}/explain",
+         {"", json{{"reason_code", "sick"}, {"reason", "Flu"}}}},
         // People: staff and client changes, rates, availability, mobile logins.
         {"POST /api/staff",
          {"", json{{"full_name", "Sweep Person"},
@@ -219,6 +238,14 @@ RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
     ids["pay_rate"] = first_id("/api/staff/" + ids["staff"] + "/pay-rates");
     ids["org_invite"] = first_id("/api/org-invites");
     ids["billing_rate"] = first_id("/api/billing-rates");
+    // Attendance: a punch and a missed-shift flag of the demo.
+    ids["no_show"] = first_id("/api/no-shows?resolution=all");
+    {
+        auto conn = app().pool().acquire();
+        auto punch = conn->prepare("SELECT id FROM clock_events WHERE org_id = ?1 ORDER BY id");
+        punch.bind_all(owner.org_id);
+        if (punch.step()) ids["clock_event"] = punch.text(0);
+    }
 
     // A shift with an assignee of its own, so every shift call has a real target.
     auto shift = post("/api/shifts",

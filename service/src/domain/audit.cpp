@@ -1,0 +1,29 @@
+#include "domain/audit.hpp"
+
+#include "store/audit_store.hpp"
+#include "util/ids.hpp"
+#include "util/time.hpp"
+
+namespace rotaly::audit {
+
+void record(store::Connection& db, const std::string& org_id, const Member* who,
+            const std::string& action, const std::string& table_name,
+            const std::string& record_id, const nlohmann::json& before,
+            const nlohmann::json& after) {
+    store::audit::AuditRow row;
+    row.id = new_id();
+    row.org_id = org_id;
+    if (who) {
+        row.actor_id = who->id;
+        row.actor_name = who->full_name;
+    }
+    row.action = action;
+    row.table_name = table_name;
+    row.record_id = record_id;
+    if (!before.is_null()) row.before_data = before.dump();
+    if (!after.is_null()) row.after_data = after.dump();
+    row.created_at = now_iso();
+    store::audit::insert(db, row);
+}
+
+}  // namespace rotaly::audit

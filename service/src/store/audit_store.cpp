@@ -1,0 +1,47 @@
+#include "store/audit_store.hpp"
+
+namespace rotaly::store::audit {
+
+namespace {
+constexpr const char* kColumns =
+    "SELECT id, org_id, actor_id, actor_name, action, table_name, record_id, before_data, "
+    "after_data, created_at FROM audit_log ";
+
+AuditRow read(Statement& st) {
+    return {st.text(0),     st.text(1),     st.opt_text(2), st.opt_text(3), st.text(4),
+            st.text(5),     st.text(6),     st.opt_text(7), st.opt_text(8), st.text(9)};
+}
+}  // namespace
+
+void insert(Connection& db, const AuditRow& r) {
+    db.prepare(
+          "INSERT INTO audit_log (id, org_id, actor_id, actor_name, action, table_name, "
+          "record_id, before_data, after_data, created_at) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)")
+        .bind_all(r.id, r.org_id, r.actor_id, r.actor_name, r.action, r.table_name, r.record_id,
+                  r.before_data, r.after_data, r.created_at)
+        .run();
+}
+
+std::vector<AuditRow> of_table_since(Connection& db, const std::string& org_id,
+                                     const std::string& table_name, const std::string& from) {
+    auto st = db.prepare(std::string(kColumns) +
+                         "WHERE org_id = ?1 AND table_name = ?2 AND created_at >= ?3 "
+                         "ORDER BY created_at, id");
+    st.bind_all(org_id, table_name, from);
+    std::vector<AuditRow> out;
+    while (st.step()) out.push_back(read(st));
+    return out;
+}
+
+std::vector<AuditRow> of_record(Connection& db, const std::string& org_id,
+                                const std::string& table_name, const std::string& record_id) {
+    auto st = db.prepare(std::string(kColumns) +
+                         "WHERE org_id = ?1 AND table_name = ?2 AND record_id = ?3 "
+                         "ORDER BY created_at, id");
+    st.bind_all(org_id, table_name, record_id);
+    std::vector<AuditRow> out;
+    while (st.step()) out.push_back(read(st));
+    return out;
+}
+
+}  // namespace rotaly::store::audit

@@ -1,0 +1,33 @@
+#pragma once
+// The audit trail: one row per change, written in the changing transaction.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/db.hpp"
+
+namespace rotaly::store::audit {
+
+struct AuditRow {
+    std::string id;
+    std::string org_id;
+    std::optional<std::string> actor_id;    // none: the service itself
+    std::optional<std::string> actor_name;
+    std::string action;
+    std::string table_name;
+    std::string record_id;
+    std::optional<std::string> before_data;  // JSON text
+    std::optional<std::string> after_data;   // JSON text
+    std::string created_at;
+};
+
+void insert(Connection& db, const AuditRow& row);
+// Entries of one table written since `from`, oldest first.
+std::vector<AuditRow> of_table_since(Connection& db, const std::string& org_id,
+                                     const std::string& table_name, const std::string& from);
+// Entries of one record, oldest first.
+std::vector<AuditRow> of_record(Connection& db, const std::string& org_id,
+                                const std::string& table_name, const std::string& record_id);
+
+}  // namespace rotaly::store::audit
