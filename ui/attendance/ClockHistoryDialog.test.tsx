@@ -66,9 +66,7 @@ describe("ClockHistoryDialog", () => {
     expect(screen.getByText("13:00")).toHaveClass("line-through");
     expect(screen.getByText(/Deleted by Mia Boss/)).toBeInTheDocument();
     expect(screen.getByRole("heading", { name: /Mon, Dec 14 · 09:00–17:00 EST/ })).toBeInTheDocument();
-    expect(service.requests[0].path).toMatch(
-      /^\/api\/staff\/a\/clock-events\?from=2/,
-    );
+    expect(service.requests[0].path).toMatch(/^\/api\/staff\/a\/clock-events\?from=2/);
     expect(screen.queryByRole("button", { name: /Edit/ })).not.toBeInTheDocument();
   });
 
