@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
                              "manager@, scheduler@, "
                              "office@) with the demo password.\n";
             else if (rotaly::demo::renew_attendance_scene(app))
-                std::cerr << "Renewed the demo organisation's attendance around the current time.\n";
+                std::cerr
+                    << "Renewed the demo organisation's attendance around the current time.\n";
             else
                 std::cerr
                     << "The database already holds data; the demo organisation was not seeded.\n";

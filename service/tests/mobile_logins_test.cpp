@@ -45,7 +45,8 @@ class MobileLoginTest : public ShiftServiceTest {
     }
 };
 
-TEST_F(MobileLoginTest, a_created_login_signs_in_to_the_mobile_app_only_and_its_code_sets_a_password) {
+TEST_F(MobileLoginTest,
+       a_created_login_signs_in_to_the_mobile_app_only_and_its_code_sets_a_password) {
     auto id = make_staff(owner, "Mia Tor");
     auto made = provision(id, " Mia.Tor@Example.test ", "temp-pass-1");
     ASSERT_EQ(made.status, 200) << made;
@@ -71,9 +72,9 @@ TEST_F(MobileLoginTest, a_created_login_signs_in_to_the_mobile_app_only_and_its_
     EXPECT_NE(desk.error().find("mobile app"), std::string::npos) << desk;
 
     // The code from the mail sets a password of the person's own and ends the old session.
-    auto reset = post("/api/auth/reset-password", {{"email", "mia.tor@example.test"},
-                                                   {"code", mail["code"]},
-                                                   {"new_password", "mine-123"}});
+    auto reset = post(
+        "/api/auth/reset-password",
+        {{"email", "mia.tor@example.test"}, {"code", mail["code"]}, {"new_password", "mine-123"}});
     EXPECT_EQ(reset.status, 204) << reset;
     EXPECT_EQ(get("/api/auth/session", s.data.value("token", "")).status, 401);
     EXPECT_EQ(staff_login("mia.tor@example.test", "temp-pass-1").status, 401);
@@ -95,14 +96,22 @@ TEST_F(MobileLoginTest, creating_a_login_is_refused_with_reasons) {
         int status;
     };
     const std::vector<Case> cases = {
-        {"a role other than staff", other,
-         {{"email", "uma@example.test"}, {"password", "secret-1"}, {"role", "manager"}}, 400},
-        {"a password of 5", other,
-         {{"email", "uma@example.test"}, {"password", "12345"}, {"role", "staff"}}, 400},
-        {"an address with an account", other,
-         {{"email", owner.email}, {"password", "secret-1"}, {"role", "staff"}}, 409},
-        {"a person who has a login", id,
-         {{"email", "ola2@example.test"}, {"password", "secret-1"}, {"role", "staff"}}, 409},
+        {"a role other than staff",
+         other,
+         {{"email", "uma@example.test"}, {"password", "secret-1"}, {"role", "manager"}},
+         400},
+        {"a password of 5",
+         other,
+         {{"email", "uma@example.test"}, {"password", "12345"}, {"role", "staff"}},
+         400},
+        {"an address with an account",
+         other,
+         {{"email", owner.email}, {"password", "secret-1"}, {"role", "staff"}},
+         409},
+        {"a person who has a login",
+         id,
+         {{"email", "ola2@example.test"}, {"password", "secret-1"}, {"role", "staff"}},
+         409},
     };
     for (const auto& c : cases) {
         auto r = post("/api/staff/" + c.staff_id + "/provision-login", c.body, owner);
@@ -132,7 +141,8 @@ TEST_F(MobileLoginTest, two_calls_making_a_login_at_once_give_one_login_and_a_co
     EXPECT_EQ(statuses, (std::multiset<int>{200, 409}));
 }
 
-TEST_F(MobileLoginTest, an_invitation_links_an_existing_account_and_a_revoked_or_replaced_code_is_dead) {
+TEST_F(MobileLoginTest,
+       an_invitation_links_an_existing_account_and_a_revoked_or_replaced_code_is_dead) {
     // The person already has a login at another workplace.
     auto other = register_org("Bayside", "owner@bayside.test");
     auto there = make_staff(other, "Noor Haddad");
@@ -181,8 +191,8 @@ TEST_F(MobileLoginTest, an_invitation_links_an_existing_account_and_a_revoked_or
     EXPECT_EQ(both.data["workplaces"].size(), 2u);
 
     // This organisation did not make that account: it may not set its password.
-    auto reset = post("/api/staff/" + here + "/reset-password", {{"new_password", "taken-1"}},
-                      owner);
+    auto reset =
+        post("/api/staff/" + here + "/reset-password", {{"new_password", "taken-1"}}, owner);
     EXPECT_EQ(reset.status, 409) << reset;
     EXPECT_EQ(staff_login("noor@example.test", "noor-pass").status, 200);
 
@@ -193,9 +203,9 @@ TEST_F(MobileLoginTest, an_invitation_links_an_existing_account_and_a_revoked_or
                   .status,
               409);
     auto third = make_staff(owner, "Pia Sol");
-    ASSERT_EQ(provision(make_staff(other, "Pia Sol"), "pia@example.test", "pia-pass1", &other)
-                  .status,
-              200);
+    ASSERT_EQ(
+        provision(make_staff(other, "Pia Sol"), "pia@example.test", "pia-pass1", &other).status,
+        200);
     auto inv = post("/api/staff/" + third + "/invite",
                     {{"email", "pia@example.test"}, {"role", "staff"}}, owner);
     ASSERT_EQ(inv.status, 200);
@@ -212,9 +222,9 @@ TEST_F(MobileLoginTest, an_invitation_links_an_existing_account_and_a_revoked_or
 
 TEST_F(MobileLoginTest, acceptance_racing_revocation_ends_one_way) {
     auto other = register_org("Bayside", "owner@bayside.test");
-    ASSERT_EQ(provision(make_staff(other, "Ren Ito"), "ren@example.test", "ren-pass1", &other)
-                  .status,
-              200);
+    ASSERT_EQ(
+        provision(make_staff(other, "Ren Ito"), "ren@example.test", "ren-pass1", &other).status,
+        200);
     auto here = make_staff(owner, "Ren Ito");
     auto inv = post("/api/staff/" + here + "/invite",
                     {{"email", "ren@example.test"}, {"role", "staff"}}, owner);
@@ -248,11 +258,10 @@ TEST_F(MobileLoginTest, the_office_resets_its_own_logins_and_deactivation_ends_t
     auto token = session.data.value("token", "");
     EXPECT_EQ(get("/api/auth/session", token).status, 200);
 
-    EXPECT_EQ(post("/api/staff/" + id + "/reset-password", {{"new_password", "12345"}}, owner)
-                  .status,
-              400);
-    auto r = post("/api/staff/" + id + "/reset-password", {{"new_password", "second-pass"}},
-                  owner);
+    EXPECT_EQ(
+        post("/api/staff/" + id + "/reset-password", {{"new_password", "12345"}}, owner).status,
+        400);
+    auto r = post("/api/staff/" + id + "/reset-password", {{"new_password", "second-pass"}}, owner);
     EXPECT_EQ(r.status, 204) << r;
     EXPECT_EQ(get("/api/auth/session", token).status, 401) << "a reset ends the sessions";
     auto mail = last_mail(mail_log_path(), "cal@example.test");
@@ -292,18 +301,17 @@ TEST_F(DemoPeopleTest, the_demo_has_mobile_logins_a_pending_invitation_and_clash
     EXPECT_NE(liam.data["org_id"], demo.owner.org_id);
     auto code = last_mail(mail_log_path(), "liam.nguyen@mail.demo.rotaly.test")["code"];
     ASSERT_TRUE(code.is_string());
-    EXPECT_EQ(post("/api/auth/accept-invite", {{"email", "liam.nguyen@mail.demo.rotaly.test"},
-                                               {"password", pw},
-                                               {"code", code}})
-                  .status,
-              200);
+    EXPECT_EQ(
+        post("/api/auth/accept-invite",
+             {{"email", "liam.nguyen@mail.demo.rotaly.test"}, {"password", pw}, {"code", code}})
+            .status,
+        200);
     EXPECT_EQ(staff_login("liam.nguyen@mail.demo.rotaly.test", pw).data["workplaces"].size(), 2u);
 
     std::set<std::string> reasons;
     for (const auto& person : get("/api/staff", demo.owner).data)
-        for (const auto& c : get("/api/staff/" + person["id"].get<std::string>() + "/conflicts",
-                                 demo.owner)
-                                 .data)
+        for (const auto& c :
+             get("/api/staff/" + person["id"].get<std::string>() + "/conflicts", demo.owner).data)
             reasons.insert(c["reason"].get<std::string>());
     EXPECT_EQ(reasons, (std::set<std::string>{"outside_availability", "time_off"}));
     int with_email = 0;
@@ -316,10 +324,10 @@ class StaffSessionSweep : public RouteSweepTest {};
 
 TEST_F(StaffSessionSweep, a_staff_session_gets_403_from_every_office_route) {
     auto org = seed_first_org();
-    auto made = post("/api/staff/" + org.ids["staff"] + "/provision-login",
-                     {{"email", "sweep.staff@example.test"}, {"password", "staff-pass"},
-                      {"role", "staff"}},
-                     org.people.owner);
+    auto made =
+        post("/api/staff/" + org.ids["staff"] + "/provision-login",
+             {{"email", "sweep.staff@example.test"}, {"password", "staff-pass"}, {"role", "staff"}},
+             org.people.owner);
     ASSERT_EQ(made.status / 100, 2) << made;
     auto login = post("/api/auth/staff-login",
                       {{"email", "sweep.staff@example.test"}, {"password", "staff-pass"}});
@@ -335,8 +343,8 @@ TEST_F(StaffSessionSweep, a_staff_session_gets_403_from_every_office_route) {
         const auto* sample = sample_of(r);
         std::optional<json> body;
         if (sample && sample->body) body = fill_body(*sample->body, org.ids, staff);
-        auto res = send(r, fill_path(r.pattern, org.ids), sample ? sample->query : "", body,
-                        staff.token);
+        auto res =
+            send(r, fill_path(r.pattern, org.ids), sample ? sample->query : "", body, staff.token);
         EXPECT_EQ(res.status, 403) << label(r) << ": " << res;
         ++refused;
     }

@@ -31,8 +31,8 @@ class PeopleTest : public ShiftServiceTest {
                          json extra = json::object()) {
         auto start = date::floor<std::chrono::hours>(now()) + std::chrono::hours(hours_from_now);
         auto s = shift(at(start), at(start + std::chrono::hours(length_hours)), extra);
-        auto r = post("/api/shifts/" + s.value("id", "") + "/assignments",
-                      {{"staff_id", staff_id}}, owner);
+        auto r = post("/api/shifts/" + s.value("id", "") + "/assignments", {{"staff_id", staff_id}},
+                      owner);
         EXPECT_EQ(r.status, 200) << r;
         return s.value("id", "");
     }
@@ -74,8 +74,8 @@ TEST_F(PeopleTest, staff_are_created_with_skill_names_and_a_put_replaces_the_rec
     EXPECT_TRUE(kept.data["phone"].is_null());
     EXPECT_TRUE(kept.data["employment_type"].is_null());
 
-    auto cleared = put("/api/staff/" + id, {{"full_name", "Jo Park"}, {"skill_ids", json::array()}},
-                       owner);
+    auto cleared =
+        put("/api/staff/" + id, {{"full_name", "Jo Park"}, {"skill_ids", json::array()}}, owner);
     EXPECT_EQ(cleared.data["skills"], json::array()) << cleared;
 
     auto off = put("/api/staff/" + id, {{"full_name", "Jo Park"}, {"active", false}}, owner);
@@ -103,24 +103,51 @@ TEST_F(PeopleTest, bad_input_is_refused_and_nothing_is_stored) {
         {"blank name", "POST", "/api/staff", {{"full_name", "   "}}, 400},
         {"name of 201 characters", "POST", "/api/staff", {{"full_name", long_name}}, 400},
         {"bad e-mail", "POST", "/api/staff", {{"full_name", "A"}, {"email", "not-mail"}}, 400},
-        {"phone of 41", "POST", "/api/staff",
-         {{"full_name", "A"}, {"phone", std::string(41, '1')}}, 400},
-        {"type of 61", "POST", "/api/staff",
-         {{"full_name", "A"}, {"employment_type", std::string(61, 't')}}, 400},
-        {"another organisation's skill", "POST", "/api/staff",
-         {{"full_name", "A"}, {"skill_ids", {foreign_skill}}}, 404},
-        {"skill ids not a list", "POST", "/api/staff", {{"full_name", "A"}, {"skill_ids", "x"}},
+        {"phone of 41",
+         "POST",
+         "/api/staff",
+         {{"full_name", "A"}, {"phone", std::string(41, '1')}},
          400},
-        {"negative rate", "POST", "/api/staff/" + id + "/pay-rates",
-         {{"skill_id", care}, {"rate", -1}, {"effective_date", "2030-01-01"}}, 400},
-        {"rate above 10,000", "POST", "/api/staff/" + id + "/pay-rates",
-         {{"skill_id", care}, {"rate", 10000.01}, {"effective_date", "2030-01-01"}}, 400},
-        {"rate as text", "POST", "/api/staff/" + id + "/pay-rates",
-         {{"skill_id", care}, {"rate", "12"}, {"effective_date", "2030-01-01"}}, 400},
-        {"no such date", "POST", "/api/staff/" + id + "/pay-rates",
-         {{"skill_id", care}, {"rate", 12}, {"effective_date", "2030-02-30"}}, 400},
-        {"another organisation's skill for a rate", "POST", "/api/staff/" + id + "/pay-rates",
-         {{"skill_id", foreign_skill}, {"rate", 12}, {"effective_date", "2030-01-01"}}, 404},
+        {"type of 61",
+         "POST",
+         "/api/staff",
+         {{"full_name", "A"}, {"employment_type", std::string(61, 't')}},
+         400},
+        {"another organisation's skill",
+         "POST",
+         "/api/staff",
+         {{"full_name", "A"}, {"skill_ids", {foreign_skill}}},
+         404},
+        {"skill ids not a list",
+         "POST",
+         "/api/staff",
+         {{"full_name", "A"}, {"skill_ids", "x"}},
+         400},
+        {"negative rate",
+         "POST",
+         "/api/staff/" + id + "/pay-rates",
+         {{"skill_id", care}, {"rate", -1}, {"effective_date", "2030-01-01"}},
+         400},
+        {"rate above 10,000",
+         "POST",
+         "/api/staff/" + id + "/pay-rates",
+         {{"skill_id", care}, {"rate", 10000.01}, {"effective_date", "2030-01-01"}},
+         400},
+        {"rate as text",
+         "POST",
+         "/api/staff/" + id + "/pay-rates",
+         {{"skill_id", care}, {"rate", "12"}, {"effective_date", "2030-01-01"}},
+         400},
+        {"no such date",
+         "POST",
+         "/api/staff/" + id + "/pay-rates",
+         {{"skill_id", care}, {"rate", 12}, {"effective_date", "2030-02-30"}},
+         400},
+        {"another organisation's skill for a rate",
+         "POST",
+         "/api/staff/" + id + "/pay-rates",
+         {{"skill_id", foreign_skill}, {"rate", 12}, {"effective_date", "2030-01-01"}},
+         404},
         {"day 7", "PUT", "/api/staff/" + id + "/availability",
          json::array({{{"day_of_week", 7}, {"start_time", "09:00"}, {"end_time", "17:00"}}}), 400},
         {"hour 25", "PUT", "/api/staff/" + id + "/availability",
@@ -129,14 +156,26 @@ TEST_F(PeopleTest, bad_input_is_refused_and_nothing_is_stored) {
          json::array({{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "12:00"}},
                       {{"day_of_week", 0}, {"start_time", "13:00"}, {"end_time", "17:00"}}}),
          400},
-        {"an object instead of a list", "PUT", "/api/staff/" + id + "/availability",
-         {{"day_of_week", 0}}, 400},
-        {"client notes of 4,001", "POST", "/api/clients",
-         {{"full_name", "C"}, {"notes", std::string(4001, 'n')}}, 400},
-        {"client address of 501", "POST", "/api/clients",
-         {{"full_name", "C"}, {"address", std::string(501, 'a')}}, 400},
-        {"client e-mail of 255", "POST", "/api/clients",
-         {{"full_name", "C"}, {"email", std::string(245, 'e') + "@mail.test"}}, 400},
+        {"an object instead of a list",
+         "PUT",
+         "/api/staff/" + id + "/availability",
+         {{"day_of_week", 0}},
+         400},
+        {"client notes of 4,001",
+         "POST",
+         "/api/clients",
+         {{"full_name", "C"}, {"notes", std::string(4001, 'n')}},
+         400},
+        {"client address of 501",
+         "POST",
+         "/api/clients",
+         {{"full_name", "C"}, {"address", std::string(501, 'a')}},
+         400},
+        {"client e-mail of 255",
+         "POST",
+         "/api/clients",
+         {{"full_name", "C"}, {"email", std::string(245, 'e') + "@mail.test"}},
+         400},
     };
     for (const auto& c : cases) {
         auto r = call(c.method, c.path, c.body, owner.token);
@@ -178,6 +217,7 @@ TEST_F(PeopleTest, a_rate_on_the_same_date_replaces_and_deleting_can_be_tried_fi
     EXPECT_EQ(tried.data["dry_run"], true);
     EXPECT_EQ(tried.data["summary"],
               "Would delete the $18.50 Driving rate of Rae Lind from 2021-06-01.");
+    EXPECT_EQ(tried.data["pay_rate"]["id"], rate_id);
     EXPECT_EQ(get("/api/staff/" + id + "/pay-rates", owner).data.size(), 3u);
 
     auto other = register_org("Other Co", "owner@other.test");
@@ -233,14 +273,16 @@ TEST_F(PeopleTest, summaries_give_the_current_or_next_shift_the_weeks_count_and_
     EXPECT_EQ(empty.data["upcoming_count"], 0);
     EXPECT_EQ(empty.data["is_clocked_in"], false);
 
-    assigned(id, -30);                                       // ended: not next
+    assigned(id, -30);  // ended: not next
     auto current = assigned(id, -1, 4, {{"client_id", client}, {"location_id", location}});
     assigned(id, 24);
     assigned(id, 24 * 6);
-    assigned(id, 24 * 8);                                    // beyond 7 days
+    assigned(id, 24 * 8);  // beyond 7 days
     auto cancelled = assigned(id, 48);
-    ASSERT_EQ(del("/api/shifts/" + cancelled, owner, json{{"mode", "cancel"}, {"reason", "x"}})
-                  .status / 100, 2);
+    ASSERT_EQ(
+        del("/api/shifts/" + cancelled, owner, json{{"mode", "cancel"}, {"reason", "x"}}).status /
+            100,
+        2);
     {
         auto db = app().pool().acquire();
         store::shift_clock::insert(*db, owner.org_id, current, id, "clock_in",
@@ -282,21 +324,22 @@ TEST_F(PeopleTest, availability_is_replaced_whole_and_its_clashes_match_the_conf
 
     // A shift at 21:00-23:00 London time, on a day other than Sunday, is outside.
     auto london_zone = zones::find_zone("Europe/London");
-    auto day = date::year_month_day{date::floor<date::days>(zones::instant_to_local(
-                   london_zone, now() + date::days{2}))};
-    if (availability::day_of_week(day) == 6) day = date::year_month_day{date::sys_days{day} + date::days{1}};
-    auto start = zones::local_to_instant(london_zone, zones::LocalTime{date::local_days{day}} +
-                                                          std::chrono::hours(21));
+    auto day = date::year_month_day{
+        date::floor<date::days>(zones::instant_to_local(london_zone, now() + date::days{2}))};
+    if (availability::day_of_week(day) == 6)
+        day = date::year_month_day{date::sys_days{day} + date::days{1}};
+    auto start = zones::local_to_instant(
+        london_zone, zones::LocalTime{date::local_days{day}} + std::chrono::hours(21));
     auto late = shift(at(start), at(start + std::chrono::hours(2)), {{"location_id", london}});
-    ASSERT_EQ(post("/api/shifts/" + late.value("id", "") + "/assignments", {{"staff_id", id}},
-                   owner)
-                  .status,
-              200);
+    ASSERT_EQ(
+        post("/api/shifts/" + late.value("id", "") + "/assignments", {{"staff_id", id}}, owner)
+            .status,
+        200);
     // A day off (in the organisation's zone) over another shift.
     auto off_shift = assigned(id, 24 * 5);
-    auto off_day = zones::format_date(zones::local_date_of(
-        zones::find_zone("America/New_York"),
-        date::floor<std::chrono::hours>(now()) + std::chrono::hours(24 * 5)));
+    auto off_day = zones::format_date(
+        zones::local_date_of(zones::find_zone("America/New_York"),
+                             date::floor<std::chrono::hours>(now()) + std::chrono::hours(24 * 5)));
     {
         auto db = app().pool().acquire();
         store::people::insert_approved_time_off(*db, owner.org_id, id, off_day, off_day, "Away");

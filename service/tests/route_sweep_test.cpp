@@ -188,7 +188,9 @@ TEST_F(RouteSweep, another_organisations_ids_are_not_found_and_change_nothing) {
                             (res.status == 403 && sent && sent->contains("org_id")))
                     << what << " must answer 404, an empty list or what an id that exists "
                     << "nowhere gets (" << control << "): " << res;
-            } else if (r.method == "GET") {
+            } else if (r.method == "GET" && r.access.kind() != Kind::staff) {
+                // (Staff-clock reads refuse office sessions: 403, checked above to change
+                // nothing; their tenancy is tested with staff sessions in attendance_test.)
                 EXPECT_EQ(res.status / 100, 2) << what << ": " << res;
             }
             const std::string sent_text = path + (sent ? sent->dump() : "");

@@ -540,6 +540,39 @@ TEST_F(SettingsApi, ACancelCutoffPreviewedThenEnforcedAtItsBoundary) {
     EXPECT_LT(allowed.status, 300) << allowed;
 }
 
+TEST_F(SettingsApi, ASeriesScopeSkipsOccurrencesInsideTheCutoff) {
+    // Daily from tomorrow, an hour past the current time of day (UTC): occurrences lie about
+    // 25, 49, 73 and 97 hours ahead.
+    auto first = now() + hours{25};
+    auto day = zones::local_date_of(zones::find_zone("UTC"), first);
+    auto tod = first - zones::start_of_local_day(zones::find_zone("UTC"), day);
+    auto t = zones::format_time_of_day(std::chrono::duration_cast<std::chrono::seconds>(tod));
+    auto end_t = zones::format_time_of_day(
+        std::chrono::duration_cast<std::chrono::seconds>(tod + hours{1}) % hours{24});
+    auto made = series({{"rrule", "FREQ=DAILY;COUNT=4"},
+                        {"start_time", t},
+                        {"end_time", end_t},
+                        {"start_date", zones::format_date(day)}},
+                       at(now()), at(now() + hours{24 * 6}));
+    ASSERT_EQ(made.size(), 4u) << made;
+    ASSERT_EQ(put("/api/settings/shift-policy", policy(48 * 60, 0, 0), owner).status, 204);
+
+    auto inside = del("/api/shifts/" + made[0]["id"].get<std::string>(), owner,
+                      json{{"mode", "cancel"}, {"scope", "all_in_series"}});
+    EXPECT_EQ(inside.status, 400) << "the shift acted on is inside the window: " << inside;
+    auto outside = del("/api/shifts/" + made[3]["id"].get<std::string>(), owner,
+                       json{{"mode", "cancel"}, {"scope", "all_in_series"}});
+    ASSERT_EQ(outside.status, 204) << outside;
+    std::vector<std::string> statuses;
+    for (const auto& s :
+         get("/api/shifts?from=" + at(now()) + "&to=" + at(now() + hours{24 * 6}), owner).data)
+        if (s["series_id"] == series_id) statuses.push_back(s["status"]);
+    ASSERT_EQ(statuses.size(), 4u);
+    EXPECT_NE(statuses[0], "cancelled") << "inside the window: skipped";
+    EXPECT_EQ(statuses[1], "cancelled");
+    EXPECT_EQ(statuses[3], "cancelled");
+}
+
 TEST_F(SettingsApi, EditAndStaffCutoffsGateEveryPath) {
     auto ana = make_staff(owner, "Ana");
     auto s = shift(at(now() + minutes{50}), at(now() + minutes{120}));

@@ -61,3 +61,29 @@ TEST(TimezoneMath, UnknownZonesFallBackToTheOrganisationThenUtc) {
     EXPECT_EQ(zone_or_utc("America/Chicago", "Europe/London")->name(), "America/Chicago");
     EXPECT_EQ(zone_or_utc("", "")->name(), "UTC");
 }
+
+TEST(InstantText, TheStoredFormReadsLikeEveryOtherForm) {
+    struct Case {
+        const char* text;
+        const char* same_as;  // nullptr: refused
+    } cases[] = {
+        {"2025-03-01T09:00:00.000Z", "2025-03-01T09:00:00+00:00"},
+        {"2025-03-01T09:00:00Z", "2025-03-01T09:00:00+00:00"},
+        {"2025-03-01T09:00:59.999Z", "2025-03-01T09:00:59+00:00"},
+        {"2024-02-29T23:59:59.000Z", "2024-02-29T23:59:59+00:00"},
+        {"2025-02-29T10:00:00.000Z", nullptr},
+        {"2025-03-01T24:00:00.000Z", nullptr},
+        {"2025-03-01T09:60:00.000Z", nullptr},
+        {"2025-03-01X09:00:00.000Z", nullptr},
+        {"2025-03-01T09:00:00.0a0Z", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto got = rotaly::zones::parse_instant(c.text);
+        if (!c.same_as) {
+            EXPECT_FALSE(got) << c.text;
+        } else {
+            ASSERT_TRUE(got) << c.text;
+            EXPECT_EQ(*got, *rotaly::zones::parse_instant(c.same_as)) << c.text;
+        }
+    }
+}

@@ -5,6 +5,7 @@
 // stale scene: punches still open on shifts that have ended are closed at the shift's end
 // and the live part is built again around the new now.
 
+#include <algorithm>
 #include <set>
 
 #include "app/app.hpp"
@@ -66,9 +67,8 @@ struct Scene {
         return p;
     }
 
-    store::ShiftRow shift(const store::LocationRow& where, zones::Instant start,
-                          zones::Instant end, const std::string& status,
-                          const std::string& staff_id) {
+    store::ShiftRow shift(const store::LocationRow& where, zones::Instant start, zones::Instant end,
+                          const std::string& status, const std::string& staff_id) {
         store::ShiftRow s;
         s.id = new_id();
         s.org_id = org_id;
@@ -92,6 +92,13 @@ std::optional<Scene> scene_of(store::Connection& db, const std::string& org_id) 
     sc.manager.full_name = manager->full_name;
     sc.manager.role = "manager";
     for (const auto& s : store::shift_people::active_staff(db, org_id)) sc.staff.push_back(s.id);
+    // The first person with a mobile login goes first: their shift is the one to clock in to.
+    for (const auto& s : store::staff::list(db, org_id))
+        if (s.active && s.user_id) {
+            auto it = std::find(sc.staff.begin(), sc.staff.end(), s.id);
+            if (it != sc.staff.end()) std::rotate(sc.staff.begin(), it, it + 1);
+            break;
+        }
     for (const auto& l : store::locations::list(db, org_id))
         if (l.active && l.latitude && l.longitude) sc.fenced.push_back(l);
     if (sc.staff.size() < 12 || sc.fenced.empty()) return std::nullopt;
@@ -101,8 +108,7 @@ std::optional<Scene> scene_of(store::Connection& db, const std::string& org_id) 
 // Closes punches left open on shifts that have ended, at the shift's end.
 void close_old_punches(Scene& sc) {
     for (const auto& staff_id : sc.staff) {
-        auto last = att::of_staff_from(sc.db, sc.org_id, staff_id,
-                                       sc.at(sc.now - hours{24 * 30}));
+        auto last = att::of_staff_from(sc.db, sc.org_id, staff_id, sc.at(sc.now - hours{24 * 30}));
         if (last.empty()) continue;
         const auto& p = last.back();
         if (attendance::state_after(p.event_type) == attendance::ClockState::out || !p.shift_id)
@@ -122,6 +128,7 @@ void build_live(Scene& sc) {
     // Everyone on a shift running now is on the clock, except the one who is late.
     std::set<std::string> busy;
     int n = 0;
+    bool had_break = false;
     auto running = att::late(sc.db, sc.org_id, sc.at(sc.now), sc.at(sc.now), std::nullopt);
     for (const auto& r : running) {
         if (busy.count(r.staff_id)) continue;
@@ -134,19 +141,27 @@ void build_live(Scene& sc) {
         auto in = start + minutes{(n * 7) % 11 - 4};
         if (in > sc.now) in = sc.now - minutes{1};
         sc.punch(r.shift_id, r.staff_id, "clock_in", in, where, n == 1);
-        if (n == 2 && sc.now - in > minutes{30})
-            sc.punch(r.shift_id, r.staff_id, "break_start", sc.now - minutes{12}, where, false);
+        if (n == 2) {
+            auto pause = std::max(in + minutes{1}, sc.now - minutes{12});
+            if (pause < sc.now) {
+                sc.punch(r.shift_id, r.staff_id, "break_start", pause, where, false);
+                had_break = true;
+            }
+        }
         attendance::settle(sc.db, sc.org_id, r.shift_id);
         ++n;
     }
     // Fill the board when few shifts happen to run now: a morning of visits at the office.
-    for (std::size_t i = 4; n < 5 && i < sc.staff.size(); ++i) {
+    for (std::size_t i = 4; (n < 5 || !had_break) && i < sc.staff.size(); ++i) {
         if (busy.count(sc.staff[i])) continue;
         busy.insert(sc.staff[i]);
         auto start = sc.now - hours{1 + n % 3} - minutes{10 * n};
         auto s = sc.shift(home, start, sc.now + hours{2 + n % 2}, "published", sc.staff[i]);
         sc.punch(s.id, sc.staff[i], "clock_in", start + minutes{n % 4}, home, n == 1);
-        if (n == 2) sc.punch(s.id, sc.staff[i], "break_start", sc.now - minutes{12}, home, false);
+        if (!had_break && n >= 2) {
+            sc.punch(s.id, sc.staff[i], "break_start", sc.now - minutes{12}, home, false);
+            had_break = true;
+        }
         attendance::settle(sc.db, sc.org_id, s.id);
         ++n;
     }
@@ -169,7 +184,8 @@ void build_history(Scene& sc) {
     const auto& other = sc.fenced.size() > 1 ? sc.fenced[1] : home;
     auto yesterday = sc.now - hours{24};
     // Pending, explained.
-    auto missed = sc.shift(other, yesterday - hours{3}, yesterday + hours{1}, "missed", sc.staff[5]);
+    auto missed =
+        sc.shift(other, yesterday - hours{3}, yesterday + hours{1}, "missed", sc.staff[5]);
     store::no_shows::flag(sc.db, sc.org_id, missed.id, sc.staff[5], "auto", std::nullopt,
                           std::nullopt);
     if (auto f = att::flag_of(sc.db, sc.org_id, missed.id, sc.staff[5]))
@@ -183,13 +199,14 @@ void build_history(Scene& sc) {
         const char* note;
         const char* code;
     };
-    for (const auto& d : {Decided{6, 3, "unexcused", "Second missed visit this month; spoke to them.",
-                                  nullptr},
-                          Decided{7, 4, "excused", "Sick note received.", "sick"},
-                          Decided{8, 5, "worked", "Phone died; client confirmed the visit.",
-                                  "forgot_to_clock_in"}}) {
+    for (const auto& d :
+         {Decided{6, 3, "unexcused", "Second missed visit this month; spoke to them.", nullptr},
+          Decided{7, 4, "excused", "Sick note received.", "sick"},
+          Decided{8, 5, "worked", "Phone died; client confirmed the visit.",
+                  "forgot_to_clock_in"}}) {
         auto day = sc.now - hours{24 * d.days_back};
-        auto s = sc.shift(home, day - hours{4}, day, d.outcome == std::string("worked") ? "completed" : "missed",
+        auto s = sc.shift(home, day - hours{4}, day,
+                          d.outcome == std::string("worked") ? "completed" : "missed",
                           sc.staff[d.staff]);
         store::no_shows::flag(sc.db, sc.org_id, s.id, sc.staff[d.staff], "auto", std::nullopt,
                               std::nullopt);

@@ -26,16 +26,12 @@ void give_login(SeedContext& ctx, const std::string& org_id, const std::string& 
                 const std::string& email) {
     auto staff = store::staff::find(ctx.db, org_id, staff_id);
     if (!staff) return;
-    store::UserRow user{new_id(),
-                        org_id,
-                        email,
-                        staff->full_name,
-                        "staff",
-                        passwords::hash(ctx.app.config().demo_password,
-                                        ctx.app.config().password_cost),
-                        true,
-                        true,
-                        now_iso()};
+    store::UserRow user{
+        new_id(), org_id,
+        email,    staff->full_name,
+        "staff",  passwords::hash(ctx.app.config().demo_password, ctx.app.config().password_cost),
+        true,     true,
+        now_iso()};
     store::users::insert(ctx.db, user);
     store::people::set_staff_user(ctx.db, org_id, staff_id, user.id, now_iso());
 }
@@ -134,15 +130,16 @@ void seed_demo_people(SeedContext& ctx) {
     store::shifts::insert(db, late);
     store::assignments::add(db, org.org_id, late.id, org.staff_ids[2]);
 
-    // The first staff member holds the weekday morning series: a day off over one of them.
-    auto held = store::people::assigned_starting(db, org.org_id, org.staff_ids[0], at_local(4, 0),
-                                                 at_local(12, 0));
-    if (!held.empty()) {
-        auto day = zones::format_date(
-            zones::local_date_of(zones::zone_or_utc("", org.timezone),
-                                 *zones::parse_instant(held.front().start_at)));
-        store::people::insert_approved_time_off(db, org.org_id, org.staff_ids[0], day, day,
-                                                "Family wedding");
+    // An approved day off over a shift someone already holds: the first staff member with a
+    // shift four to twelve days ahead.
+    for (const auto& person : org.staff_ids) {
+        auto held = store::people::assigned_starting(db, org.org_id, person, at_local(4, 0),
+                                                     at_local(12, 0));
+        if (held.empty()) continue;
+        auto day = zones::format_date(zones::local_date_of(
+            zones::zone_or_utc("", org.timezone), *zones::parse_instant(held.front().start_at)));
+        store::people::insert_approved_time_off(db, org.org_id, person, day, day, "Family wedding");
+        break;
     }
 }
 

@@ -49,11 +49,10 @@ bool released(const std::string& status) {
 // The person's punches in the order they happened with `change` applied: the punch `skip`
 // left out, and `added` (type, time) put in after any punch of the same time. Checks the
 // whole run from the punch before the earliest time touched.
-std::optional<std::string> check_with(store::Connection& db, const std::string& org_id,
-                                      const std::string& staff_id, const std::string& from,
-                                      const std::optional<std::string>& skip,
-                                      const std::optional<std::pair<std::string, std::string>>&
-                                          added) {
+std::optional<std::string> check_with(
+    store::Connection& db, const std::string& org_id, const std::string& staff_id,
+    const std::string& from, const std::optional<std::string>& skip,
+    const std::optional<std::pair<std::string, std::string>>& added) {
     auto start = state_after(att::type_before(db, org_id, staff_id, from));
     auto later = att::of_staff_from(db, org_id, staff_id, from);
     std::vector<std::string> types;
@@ -100,8 +99,10 @@ std::optional<std::string> open_shift_of(store::Connection& db, const std::strin
     std::optional<std::string> shift;
     for (const auto& p : att::of_staff_from(db, org_id, staff_id, from)) {
         if (p.occurred_at > at(t)) break;
-        if (p.event_type == "clock_in") shift = p.shift_id;
-        else if (state_after(p.event_type) == ClockState::out) shift.reset();
+        if (p.event_type == "clock_in")
+            shift = p.shift_id;
+        else if (state_after(p.event_type) == ClockState::out)
+            shift.reset();
     }
     return shift;
 }
@@ -179,10 +180,14 @@ bool is_known_type(const std::string& t) {
 std::optional<std::string> check_sequence(ClockState s, const std::vector<std::string>& types) {
     for (const auto& t : types) {
         bool fits = false;
-        if (t == "clock_in") fits = s == ClockState::out;
-        else if (t == "break_start") fits = s == ClockState::in;
-        else if (t == "break_end") fits = s == ClockState::on_break;
-        else fits = s != ClockState::out;  // a clock-out, also during a break
+        if (t == "clock_in")
+            fits = s == ClockState::out;
+        else if (t == "break_start")
+            fits = s == ClockState::in;
+        else if (t == "break_end")
+            fits = s == ClockState::on_break;
+        else
+            fits = s != ClockState::out;  // a clock-out, also during a break
         if (!fits) {
             if (t == "clock_in") return std::string("Already clocked in at that time");
             if (t == "break_start" || t == "break_end")
@@ -295,7 +300,8 @@ Result<PunchResult> staff_punch(store::Connection& db, const Member& who, const 
         std::optional<att::ShiftBrief> s;
         if (shift_id) s = att::shift_brief(db, org_id, *shift_id);
         std::optional<policy::GeoPoint> centre;
-        if (s && s->latitude && s->longitude) centre = policy::GeoPoint{*s->latitude, *s->longitude};
+        if (s && s->latitude && s->longitude)
+            centre = policy::GeoPoint{*s->latitude, *s->longitude};
         if (s && policy::is_fenced(mobile, centre)) {
             if (!in.latitude)
                 return invalid("Your position is needed to clock in or out at " +
@@ -397,13 +403,12 @@ Result<json> history(store::Connection& db, const Member& who, const std::string
         auto after = a.after_data ? json::parse(*a.after_data, nullptr, false) : json();
         const json& any = after.is_object() ? after : before;
         if (!any.is_object() || any.value("staff_id", "") != staff_id) continue;
-        json entry = {{"action", a.action},
-                      {"before", before.is_object() ? json(before.value("occurred_at", ""))
-                                                    : json(nullptr)},
-                      {"after", after.is_object() ? json(after.value("occurred_at", ""))
-                                                  : json(nullptr)},
-                      {"by_name", opt(a.actor_name)},
-                      {"at", a.created_at}};
+        json entry = {
+            {"action", a.action},
+            {"before", before.is_object() ? json(before.value("occurred_at", "")) : json(nullptr)},
+            {"after", after.is_object() ? json(after.value("occurred_at", "")) : json(nullptr)},
+            {"by_name", opt(a.actor_name)},
+            {"at", a.created_at}};
         corrections[a.record_id].push_back(entry);
         if (a.action == "clock_event_deleted" && before.is_object() &&
             before.value("occurred_at", "") >= from_text) {
@@ -528,8 +533,7 @@ json summary(store::Connection& db, const std::string& org_id) {
 
 Status resolve(store::Connection& db, const Member& who, const std::string& id,
                const std::string& resolution, const std::optional<std::string>& note) {
-    if (!is_outcome(resolution))
-        return invalid("resolution must be unexcused, excused or worked");
+    if (!is_outcome(resolution)) return invalid("resolution must be unexcused, excused or worked");
     if (note && note->size() > max_note_chars)
         return invalid("note must be at most 2,000 characters");
     store::Transaction tx(db, who.org_id);
@@ -611,7 +615,8 @@ json staff_today(store::Connection& db, const Member& who) {
     auto open = open_shift_of(db, org_id, who.staff_id, now);
     // Today's shifts, and the open clock-in's shift when it began before today.
     auto list = att::shifts_of_staff(db, org_id, who.staff_id, at(day_start), at(day_end));
-    if (open && std::none_of(list.begin(), list.end(), [&](const auto& s) { return s.id == *open; }))
+    if (open &&
+        std::none_of(list.begin(), list.end(), [&](const auto& s) { return s.id == *open; }))
         if (auto s = att::shift_brief(db, org_id, *open)) list.insert(list.begin(), *s);
     json late_ids = json::array();
     std::set<std::string> late_shifts;

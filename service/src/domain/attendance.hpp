@@ -55,7 +55,7 @@ struct FenceRefusal {
 };
 struct PunchResult {
     std::optional<store::attendance::PunchRow> punch;  // stored (or the first of a repeat)
-    std::optional<FenceRefusal> fence;                  // refused by the geofence
+    std::optional<FenceRefusal> fence;                 // refused by the geofence
 };
 
 struct StaffPunch {

@@ -7,9 +7,8 @@
 namespace rotaly::audit {
 
 void record(store::Connection& db, const std::string& org_id, const Member* who,
-            const std::string& action, const std::string& table_name,
-            const std::string& record_id, const nlohmann::json& before,
-            const nlohmann::json& after) {
+            const std::string& action, const std::string& table_name, const std::string& record_id,
+            const nlohmann::json& before, const nlohmann::json& after) {
     store::audit::AuditRow row;
     row.id = new_id();
     row.org_id = org_id;

@@ -14,8 +14,7 @@ namespace rotaly::audit {
 // `who` null: the service itself (the minute tick). `before` null for a creation, `after`
 // null for a removal.
 void record(store::Connection& db, const std::string& org_id, const Member* who,
-            const std::string& action, const std::string& table_name,
-            const std::string& record_id, const nlohmann::json& before,
-            const nlohmann::json& after);
+            const std::string& action, const std::string& table_name, const std::string& record_id,
+            const nlohmann::json& before, const nlohmann::json& after);
 
 }  // namespace rotaly::audit

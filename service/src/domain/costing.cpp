@@ -75,6 +75,11 @@ double cents(double dollars) {
 
 Totals over_range(store::Connection& db, const RateBook& book, const std::string& org_id,
                   zones::Instant from, zones::Instant to) {
+    return over_range(db, std::vector<const RateBook*>{&book}, org_id, from, to).front();
+}
+
+std::vector<Totals> over_range(store::Connection& db, const std::vector<const RateBook*>& books,
+                               const std::string& org_id, zones::Instant from, zones::Instant to) {
     auto from_text = zones::format_instant(from);
     auto to_text = zones::format_instant(to);
     auto shifts = store::shifts::starting_between(db, org_id, from_text, to_text);
@@ -85,8 +90,10 @@ Totals over_range(store::Connection& db, const RateBook& book, const std::string
     for (auto& g : store::segments::in_range(db, org_id, from_text, to_text))
         segments[g.shift_id].push_back(std::move(g));
     std::map<std::string, const date::time_zone*> zone_of_location;
+    static const std::vector<std::string> nobody;
+    static const std::vector<store::SegmentRow> unsplit;
 
-    Totals totals;
+    std::vector<Totals> totals(books.size());
     for (const auto& s : shifts) {
         if (s.status == "cancelled") continue;
         auto key = s.location_id.value_or("");
@@ -97,17 +104,25 @@ Totals over_range(store::Connection& db, const RateBook& book, const std::string
         auto start = zones::parse_instant(s.start_at);
         if (!start) continue;
         auto day = zones::local_date_of(zone_it->second, *start);
-        for (const auto& portion : portions_of(s, segments[s.id])) {
+        auto staff_it = people.find(s.id);
+        const auto& staff = staff_it == people.end() ? nobody : staff_it->second;
+        auto seg_it = segments.find(s.id);
+        for (const auto& portion :
+             portions_of(s, seg_it == segments.end() ? unsplit : seg_it->second)) {
             double hours = portion.hours();
-            if (auto r = bill_rate(book, portion, s.client_id, day))
-                totals.revenue += amount(*r, hours);
-            for (const auto& staff_id : people[s.id])
-                if (auto r = pay_rate(book, staff_id, portion, day))
-                    totals.pay += amount(*r, hours);
+            for (std::size_t i = 0; i < books.size(); ++i) {
+                if (auto r = bill_rate(*books[i], portion, s.client_id, day))
+                    totals[i].revenue += amount(*r, hours);
+                for (const auto& staff_id : staff)
+                    if (auto r = pay_rate(*books[i], staff_id, portion, day))
+                        totals[i].pay += amount(*r, hours);
+            }
         }
     }
-    totals.pay = cents(totals.pay);
-    totals.revenue = cents(totals.revenue);
+    for (auto& t : totals) {
+        t.pay = cents(t.pay);
+        t.revenue = cents(t.revenue);
+    }
     return totals;
 }
 

@@ -53,6 +53,10 @@ struct Totals {
 // Non-cancelled shifts starting in [from, to), priced and added up.
 Totals over_range(store::Connection& db, const RateBook& book, const std::string& org_id,
                   zones::Instant from, zones::Instant to);
+// The same shifts priced with each book, read once: the effect of a rate change is the
+// totals with the book after it minus those with the book before.
+std::vector<Totals> over_range(store::Connection& db, const std::vector<const RateBook*>& books,
+                               const std::string& org_id, zones::Instant from, zones::Instant to);
 
 // Dollars to the cent for answers: 12.3 → 12.30 as a number rounded to two places.
 double cents(double dollars);

@@ -15,7 +15,7 @@ struct Member {
     std::string full_name;
     std::string email;
     std::string session_id;
-    std::string staff_id;  // the staff record of a mobile session, else empty
+    std::string staff_id;               // the staff record of a mobile session, else empty
     std::set<std::string> permissions;  // the owner holds every key of the catalogue
 
     bool is_staff_session() const { return !staff_id.empty(); }

@@ -25,8 +25,8 @@ int mark_all(store::Connection& db) {
             earliest_end = *pol.no_show_flag_since;
         // Every released shift, per person: a colleague's clock-in makes the shift
         // "in_progress" or "completed" yet says nothing about the absent person.
-        auto candidates = att::released_ended_between(db, org_id, zones::format_instant(earliest_end),
-                                                      zones::format_instant(latest_end));
+        auto candidates = att::released_ended_between(
+            db, org_id, zones::format_instant(earliest_end), zones::format_instant(latest_end));
         for (const auto& shift_id : candidates) {
             store::Transaction tx(db, org_id);
             auto shift = store::shifts::find(db, org_id, shift_id);

@@ -54,10 +54,9 @@ Result<store::UserRow> check_credentials(store::Connection& db, const accounts::
 
 }  // namespace
 
-Result<store::UserRow> provision(store::Connection& db, const accounts::Env& env,
-                                 const Member& who, const std::string& staff_id,
-                                 const std::string& email, const std::string& role,
-                                 const std::string& password_hash) {
+Result<store::UserRow> provision(store::Connection& db, const accounts::Env& env, const Member& who,
+                                 const std::string& staff_id, const std::string& email,
+                                 const std::string& role, const std::string& password_hash) {
     if (role != "staff") return invalid("role must be \"staff\".");
     auto address = accounts::normalise_email(email);
     if (!address) return address.error();
@@ -68,8 +67,9 @@ Result<store::UserRow> provision(store::Connection& db, const accounts::Env& env
     if (store::users::find_by_email(db, address.value()))
         return conflict(
             "An account with this email already exists. Invite the existing user instead.");
-    store::UserRow user{new_id(),     who.org_id, address.value(), staff->full_name, "staff",
-                        password_hash, true,      true,            now_iso()};
+    store::UserRow user{
+        new_id(), who.org_id, address.value(), staff->full_name, "staff", password_hash,
+        true,     true,       now_iso()};
     try {
         store::users::insert(db, user);
         store::people::set_staff_user(db, who.org_id, staff_id, user.id, now_iso());
@@ -117,21 +117,17 @@ Result<InviteResult> invite(store::Connection& db, const accounts::Env& env, con
     // A new invitation replaces the person's earlier one, whose code stops working.
     store::people::delete_invites_of_staff(db, who.org_id, staff_id);
     auto code = passwords::random_code();
-    store::people::InviteRow row{new_id(),
-                                 who.org_id,
-                                 staff_id,
-                                 user->id,
-                                 user->email,
-                                 passwords::code_digest(env.signing_key, code),
-                                 who.id,
-                                 now_iso(),
-                                 format_instant(now() + invite_lifetime)};
+    store::people::InviteRow row{
+        new_id(), who.org_id,  staff_id,
+        user->id, user->email, passwords::code_digest(env.signing_key, code),
+        who.id,   now_iso(),   format_instant(now() + invite_lifetime)};
     store::people::insert_invite(db, row);
     auto org = org_name(db, who.org_id);
     send_mail(db, env.mail,
               {who.org_id, user->email, "Invitation to join " + org + " in Rotaly",
-               org + " invited you to its staff in the Rotaly mobile app. Open the app, choose "
-                     "\"Accept invitation\" and enter the code " +
+               org +
+                   " invited you to its staff in the Rotaly mobile app. Open the app, choose "
+                   "\"Accept invitation\" and enter the code " +
                    code + " with your usual email and password. The invitation expires in " +
                    days_text(invite_lifetime) + ".",
                code});
@@ -154,13 +150,15 @@ Result<Workplace> accept_invite(store::Connection& db, const accounts::Env& env,
     if (!six_digits(code)) return invalid("Enter the 6-digit code from the invitation.");
     auto user = check_credentials(db, env, limiter, email, password, address);
     if (!user) return user.error();
-    auto found = store::people::invites_with_code(
-        db, user.value().id, passwords::code_digest(env.signing_key, code));
-    if (found.empty()) return invalid("That invitation code is not valid. Ask for a new invitation.");
+    auto found = store::people::invites_with_code(db, user.value().id,
+                                                  passwords::code_digest(env.signing_key, code));
+    if (found.empty())
+        return invalid("That invitation code is not valid. Ask for a new invitation.");
     auto t = now_iso();
     auto live = std::find_if(found.begin(), found.end(),
                              [&](const store::people::InviteRow& r) { return r.expires_at > t; });
-    if (live == found.end()) return invalid("That invitation has expired. Ask for a new invitation.");
+    if (live == found.end())
+        return invalid("That invitation has expired. Ask for a new invitation.");
     const auto org_id = live->org_id;
     store::Transaction tx(db, org_id);
     // Read again under the organisation's writer lock: a revocation or a newer invitation
@@ -180,10 +178,9 @@ Result<Workplace> accept_invite(store::Connection& db, const accounts::Env& env,
     return Workplace{org_id, name, staff->id};
 }
 
-Result<StaffSignIn> sign_in(store::Connection& db, const accounts::Env& env,
-                            LoginLimiter& limiter, const std::string& email,
-                            const std::string& password, const std::optional<std::string>& org_id,
-                            const std::string& address) {
+Result<StaffSignIn> sign_in(store::Connection& db, const accounts::Env& env, LoginLimiter& limiter,
+                            const std::string& email, const std::string& password,
+                            const std::optional<std::string>& org_id, const std::string& address) {
     auto user = check_credentials(db, env, limiter, email, password, address);
     if (!user) return user.error();
     StaffSignIn out;

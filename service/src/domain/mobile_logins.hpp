@@ -22,10 +22,9 @@ inline constexpr std::chrono::hours invite_lifetime{24 * 14};
 
 // Makes a verified staff account with the temporary password, links it to the record and
 // mails the person a code with which they choose their own password. Answers the account.
-Result<store::UserRow> provision(store::Connection& db, const accounts::Env& env,
-                                 const Member& who, const std::string& staff_id,
-                                 const std::string& email, const std::string& role,
-                                 const std::string& password_hash);
+Result<store::UserRow> provision(store::Connection& db, const accounts::Env& env, const Member& who,
+                                 const std::string& staff_id, const std::string& email,
+                                 const std::string& role, const std::string& password_hash);
 
 struct InviteResult {
     bool invited_user_found = false;
@@ -55,10 +54,9 @@ struct StaffSignIn {
     Workplace workplace;
     std::vector<Workplace> workplaces;
 };
-Result<StaffSignIn> sign_in(store::Connection& db, const accounts::Env& env,
-                            LoginLimiter& limiter, const std::string& email,
-                            const std::string& password, const std::optional<std::string>& org_id,
-                            const std::string& address);
+Result<StaffSignIn> sign_in(store::Connection& db, const accounts::Env& env, LoginLimiter& limiter,
+                            const std::string& email, const std::string& password,
+                            const std::optional<std::string>& org_id, const std::string& address);
 
 // Sets a new password on a staff login this organisation made, ends its sessions and mails
 // the person (without the password).

@@ -80,6 +80,13 @@ std::vector<store::ShiftRow> upcoming(store::Connection& db, const std::string& 
     return rows;
 }
 
+std::vector<store::shifts::StartRow> upcoming_starts(store::Connection& db,
+                                                     const std::string& org_id,
+                                                     zones::Instant now) {
+    return store::shifts::open_starts(db, org_id, zones::format_instant(now),
+                                      zones::format_instant(now + preview_horizon));
+}
+
 // The zone each upcoming shift is shown in, by location (empty key: no location).
 std::map<std::string, const date::time_zone*> zones_by_location(store::Connection& db,
                                                                 const std::string& org_id) {
@@ -102,20 +109,41 @@ std::map<std::string, std::optional<policy::GeoPoint>> centres(store::Connection
     return out;
 }
 
+// A zone's offset at an instant, remembering the period it holds for.
+class OffsetCache {
+  public:
+    explicit OffsetCache(const date::time_zone* zone) : zone_(zone) {}
+    std::chrono::seconds at(zones::Instant t) {
+        if (!valid_ || t < info_.begin || t >= info_.end) {
+            info_ = zone_->get_info(t);
+            valid_ = true;
+        }
+        return info_.offset;
+    }
+
+  private:
+    const date::time_zone* zone_;
+    date::sys_info info_{};
+    bool valid_ = false;
+};
+
 // Upcoming shifts shown at another local time once the zones change.
-int shifts_moved(const std::vector<store::ShiftRow>& shifts,
+int shifts_moved(const std::vector<store::shifts::StartRow>& shifts,
                  const std::map<std::string, const date::time_zone*>& before,
                  const std::map<std::string, const date::time_zone*>& after) {
+    std::map<std::string, std::pair<OffsetCache, OffsetCache>> caches;
+    for (const auto& [key, zone] : before) {
+        auto b = after.find(key);
+        if (b != after.end() && b->second != zone)
+            caches.emplace(key, std::make_pair(OffsetCache(zone), OffsetCache(b->second)));
+    }
     int moved = 0;
     for (const auto& s : shifts) {
-        auto key = s.location_id.value_or("");
-        auto a = before.find(key), b = after.find(key);
-        if (a == before.end() || b == after.end()) continue;
+        auto it = caches.find(s.location_id.value_or(""));
+        if (it == caches.end()) continue;  // same zone before and after
         auto start = zones::parse_instant(s.start_at);
         if (!start) continue;
-        if (zones::instant_to_local(a->second, *start) !=
-            zones::instant_to_local(b->second, *start))
-            ++moved;
+        if (it->second.first.at(*start) != it->second.second.at(*start)) ++moved;
     }
     return moved;
 }
@@ -126,7 +154,7 @@ struct FenceChange {
 };
 
 FenceChange fence_change(
-    const std::vector<store::ShiftRow>& shifts, const policy::MobileSettings& old_mobile,
+    const std::vector<store::shifts::StartRow>& shifts, const policy::MobileSettings& old_mobile,
     const std::map<std::string, std::optional<policy::GeoPoint>>& old_centres,
     const policy::MobileSettings& new_mobile,
     const std::map<std::string, std::optional<policy::GeoPoint>>& new_centres) {
@@ -247,11 +275,11 @@ Result<Outcome<store::LocationRow>> update_location(store::Connection& db, const
         tx.commit();
         return out;
     }
-    auto now = zones::now();
-    auto shifts = upcoming(db, who.org_id, now, now + preview_horizon);
-    shifts.erase(std::remove_if(shifts.begin(), shifts.end(),
-                                [&](const store::ShiftRow& s) { return s.location_id != id; }),
-                 shifts.end());
+    auto shifts = upcoming_starts(db, who.org_id, zones::now());
+    shifts.erase(
+        std::remove_if(shifts.begin(), shifts.end(),
+                       [&](const store::shifts::StartRow& s) { return s.location_id != id; }),
+        shifts.end());
     auto zones_before = zones_by_location(db, who.org_id);
     auto centres_before = centres(db, who.org_id);
     store::locations::update(db, row);
@@ -363,8 +391,7 @@ Result<std::optional<Preview>> set_timezone(store::Connection& db, const Member&
         tx.commit();
         return std::optional<Preview>{};
     }
-    auto now = zones::now();
-    auto shifts = upcoming(db, who.org_id, now, now + preview_horizon);
+    auto shifts = upcoming_starts(db, who.org_id, zones::now());
     auto before = zones_by_location(db, who.org_id);
     store::orgs::set_timezone(db, who.org_id, timezone);
     auto after = zones_by_location(db, who.org_id);
@@ -553,8 +580,7 @@ Result<Outcome<store::OrgSettingsRow>> set_mobile(store::Connection& db, const M
         tx.commit();
         return out;
     }
-    auto now = zones::now();
-    auto shifts = upcoming(db, who.org_id, now, now + preview_horizon);
+    auto shifts = upcoming_starts(db, who.org_id, zones::now());
     auto located = centres(db, who.org_id);
     auto fence = fence_change(shifts, old, located, next, located);
     std::vector<std::string> parts;
@@ -597,9 +623,8 @@ Result<BulkResult> bulk_adjust(store::Connection& db, const Member& who, const B
 
     date::year_month_day from_day;
     auto [from, to] = costing_window(db, who.org_id, day.value(), &from_day);
-    costing::Totals before;
-    if (dry_run)
-        before = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
+    std::optional<costing::RateBook> before;
+    if (dry_run) before = costing::load(db, who.org_id);
     for (const auto& c : plan.changes)
         store::rates::put_pay_rate(db, who.org_id,
                                    {new_id(), c.staff_id, in.skill_id, c.rate, in.effective_date});
@@ -609,8 +634,9 @@ Result<BulkResult> bulk_adjust(store::Connection& db, const Member& who, const B
         tx.commit();
         return out;
     }
-    auto after = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
-    double change = costing::cents(after.pay - before.pay);
+    auto after = costing::load(db, who.org_id);
+    auto totals = costing::over_range(db, {&*before, &after}, who.org_id, from, to);
+    double change = costing::cents(totals[1].pay - totals[0].pay);
     nlohmann::json later = nlohmann::json::array();
     for (const auto& c : plan.changes)
         if (c.has_later_rate)
@@ -670,17 +696,17 @@ Result<Outcome<store::rates::BillingRateRow>> put_billing_rate(store::Connection
     store::Transaction tx(db, who.org_id);
     date::year_month_day from_day;
     auto [from, to] = costing_window(db, who.org_id, day.value(), &from_day);
-    costing::Totals before;
-    if (dry_run)
-        before = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
+    std::optional<costing::RateBook> before;
+    if (dry_run) before = costing::load(db, who.org_id);
     store::rates::put_billing_rate(db, who.org_id, row);
     Outcome<store::rates::BillingRateRow> out{row, std::nullopt};
     if (!dry_run) {
         tx.commit();
         return out;
     }
-    auto after = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
-    out.preview = revenue_preview(costing::cents(after.revenue - before.revenue), from_day);
+    auto after = costing::load(db, who.org_id);
+    auto totals = costing::over_range(db, {&*before, &after}, who.org_id, from, to);
+    out.preview = revenue_preview(costing::cents(totals[1].revenue - totals[0].revenue), from_day);
     return out;
 }
 
@@ -697,11 +723,12 @@ Result<std::optional<Preview>> delete_billing_rate(store::Connection& db, const 
     auto day = zones::parse_date(row->effective_date).value_or(org_today(db, who.org_id));
     date::year_month_day from_day;
     auto [from, to] = costing_window(db, who.org_id, day, &from_day);
-    auto before = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
+    auto before = costing::load(db, who.org_id);
     store::rates::delete_billing_rate(db, who.org_id, id);
-    auto after = costing::over_range(db, costing::load(db, who.org_id), who.org_id, from, to);
+    auto after = costing::load(db, who.org_id);
+    auto totals = costing::over_range(db, {&before, &after}, who.org_id, from, to);
     return std::optional<Preview>{
-        revenue_preview(costing::cents(after.revenue - before.revenue), from_day)};
+        revenue_preview(costing::cents(totals[1].revenue - totals[0].revenue), from_day)};
 }
 
 }  // namespace rotaly::org_settings

@@ -97,9 +97,9 @@ Status check_client(ClientInput& in) {
     auto email = checked_email(in.email);
     if (!email) return email.error();
     in.email = email.value();
-    for (auto [field, value, limit] :
-         {std::tuple{"phone", &in.phone, max_phone}, std::tuple{"address", &in.address, max_address},
-          std::tuple{"notes", &in.notes, max_notes}}) {
+    for (auto [field, value, limit] : {std::tuple{"phone", &in.phone, max_phone},
+                                       std::tuple{"address", &in.address, max_address},
+                                       std::tuple{"notes", &in.notes, max_notes}}) {
         auto t = checked_text(*value, field, limit);
         if (!t) return t.error();
         *value = t.value();
@@ -245,8 +245,8 @@ Result<StaffSummary> staff_summary(store::Connection& db, const std::string& org
     Zones zones(db, org_id);
     if (auto next = store::people::next_for_staff(db, org_id, id, zones::format_instant(t)))
         s.next_shift = line_of(zones, std::move(*next));
-    s.upcoming_count = store::people::count_for_staff(db, org_id, id, zones::format_instant(t),
-                                                      plus_days(t, 7));
+    s.upcoming_count =
+        store::people::count_for_staff(db, org_id, id, zones::format_instant(t), plus_days(t, 7));
     return s;
 }
 
@@ -258,10 +258,12 @@ Result<ClientSummary> client_summary(store::Connection& db, const std::string& o
     s.client = std::move(*row);
     auto t = zones::now();
     Zones zones(db, org_id);
-    if (auto next = store::people::next_for_client(db, org_id, id, zones::format_instant(t)))
+    if (auto next = store::people::next_for_client(
+            db, org_id, id, zones::format_instant(t),
+            zones::format_instant(t - std::chrono::hours(store::kMaxShiftHours))))
         s.next_shift = line_of(zones, std::move(*next));
-    s.upcoming_count = store::people::count_for_client(db, org_id, id, zones::format_instant(t),
-                                                       plus_days(t, 7));
+    s.upcoming_count =
+        store::people::count_for_client(db, org_id, id, zones::format_instant(t), plus_days(t, 7));
     return s;
 }
 
@@ -278,9 +280,8 @@ Result<std::vector<ShiftLine>> clashes(store::Connection& db, const std::string&
     auto t = zones::now();
     Zones zones(db, org_id);
     std::vector<ShiftLine> out;
-    for (auto& brief : store::people::assigned_starting(db, org_id, staff_id,
-                                                        zones::format_instant(t),
-                                                        plus_days(t, clash_days))) {
+    for (auto& brief : store::people::assigned_starting(
+             db, org_id, staff_id, zones::format_instant(t), plus_days(t, clash_days))) {
         auto start = instant_of(brief.start_at);
         auto end = instant_of(brief.end_at);
         // Time off is kept in whole days of the organisation's zone, as recommendations read it.
@@ -342,7 +343,8 @@ Result<std::vector<PayRateLine>> pay_rates(store::Connection& db, const std::str
     auto rows = store::people::pay_rates_of_staff(db, org_id, staff_id);
     std::vector<rates::PayRate> by_skill;
     for (const auto& r : rows)
-        if (auto d = zones::parse_date(r.effective_date)) by_skill.push_back({r.skill_id, r.rate, *d});
+        if (auto d = zones::parse_date(r.effective_date))
+            by_skill.push_back({r.skill_id, r.rate, *d});
     auto today = zones::local_date_of(
         zones::zone_or_utc("", store::shift_people::org_zone(db, org_id)), zones::now());
     auto in_force = rates::in_force_by_skill(by_skill, today);
@@ -371,17 +373,17 @@ Status add_pay_rate(store::Connection& db, const Member& who, const std::string&
     return ok();
 }
 
-Result<std::string> delete_pay_rate(store::Connection& db, const Member& who,
-                                    const std::string& id, bool dry_run) {
+Result<RateRemoval> delete_pay_rate(store::Connection& db, const Member& who, const std::string& id,
+                                    bool dry_run) {
     store::Transaction tx(db, who.org_id);
     auto row = store::people::find_pay_rate(db, who.org_id, id);
     if (!row) return not_found("Pay rate not found.");
     std::string what = "the " + money(row->rate) + " " + row->skill_name + " rate of " +
                        row->staff_name + " from " + row->effective_date;
-    if (dry_run) return "Would delete " + what + ".";
+    if (dry_run) return RateRemoval{*row, "Would delete " + what + "."};
     store::people::delete_pay_rate(db, who.org_id, id);
     tx.commit();
-    return "Deleted " + what + ".";
+    return RateRemoval{*row, "Deleted " + what + "."};
 }
 
 Result<Deactivation> deactivate(store::Connection& db, const Member& who, const std::string& id,
@@ -395,14 +397,13 @@ Result<Deactivation> deactivate(store::Connection& db, const Member& who, const 
     Deactivation out;
     out.dry_run = dry_run;
     // Every future shift the person holds; the far end is past any shift's start.
-    for (auto& brief : store::people::assigned_starting(db, who.org_id, id,
-                                                        zones::format_instant(t),
-                                                        "9999-12-31T00:00:00.000Z")) {
+    for (auto& brief : store::people::assigned_starting(
+             db, who.org_id, id, zones::format_instant(t), "9999-12-31T00:00:00.000Z")) {
         if (instant_of(brief.start_at) <= t) continue;  // started: never touched
         auto line = line_of(zones, std::move(brief));
-        line.within_cutoff = policy::check_cutoff(pol, policy::Gate::reassign,
-                                                  instant_of(line.shift.start_at), t)
-                                 .has_value();
+        line.within_cutoff =
+            policy::check_cutoff(pol, policy::Gate::reassign, instant_of(line.shift.start_at), t)
+                .has_value();
         out.future_shifts.push_back(line);
         if (unassign_future && !line.within_cutoff)
             out.unassigned.push_back(line);

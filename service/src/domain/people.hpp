@@ -57,8 +57,8 @@ Result<store::ClientRow> update_client(store::Connection& db, const Member& who,
 // A shift as the profile, peek, clash and deactivation lists show it.
 struct ShiftLine {
     store::people::ShiftBrief shift;
-    std::string timezone;  // the shift's zone: its location's, else the organisation's
-    std::string reason;    // clashes only: "outside_availability" or "time_off"
+    std::string timezone;        // the shift's zone: its location's, else the organisation's
+    std::string reason;          // clashes only: "outside_availability" or "time_off"
     bool within_cutoff = false;  // deactivation: inside the reassign cutoff, kept
 };
 
@@ -91,7 +91,8 @@ struct WindowInput {
     std::string end_time;
 };
 // Windows as stored (HH:MM:SS), or the refusal of the first bad one.
-Result<std::vector<store::availability::WindowRow>> check_windows(const std::vector<WindowInput>& in);
+Result<std::vector<store::availability::WindowRow>> check_windows(
+    const std::vector<WindowInput>& in);
 // Replaces the person's windows and answers the clashes they leave.
 Result<std::vector<ShiftLine>> set_availability(store::Connection& db, const Member& who,
                                                 const std::string& staff_id,
@@ -105,10 +106,13 @@ Result<std::vector<PayRateLine>> pay_rates(store::Connection& db, const std::str
                                            const std::string& staff_id);
 Status add_pay_rate(store::Connection& db, const Member& who, const std::string& staff_id,
                     const std::string& skill_id, double rate, const std::string& effective_date);
-// Removes one rate; with `dry_run` nothing changes. Answers the sentence saying what it
-// does.
-Result<std::string> delete_pay_rate(store::Connection& db, const Member& who,
-                                    const std::string& id, bool dry_run);
+struct RateRemoval {
+    store::people::PayRateListRow rate;
+    std::string summary;  // the sentence saying what it does (or would do)
+};
+// Removes one rate; with `dry_run` the same checks run and nothing changes.
+Result<RateRemoval> delete_pay_rate(store::Connection& db, const Member& who, const std::string& id,
+                                    bool dry_run);
 
 struct Deactivation {
     bool dry_run = false;

@@ -11,8 +11,7 @@ bool on_the_clock(const std::optional<std::string>& latest_event_type) {
     return t == "clock_in" || t == "break_start" || t == "break_end";
 }
 
-bool clocked_in_now(store::Connection& db, const std::string& org_id,
-                    const std::string& staff_id) {
+bool clocked_in_now(store::Connection& db, const std::string& org_id, const std::string& staff_id) {
     return on_the_clock(store::people::latest_clock_event(db, org_id, staff_id, now_iso()));
 }
 

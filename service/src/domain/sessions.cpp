@@ -12,8 +12,9 @@ Issued issue(store::Connection& db, const std::string& signing_key, const store:
              int lifetime_hours) {
     Instant t = now();
     Instant expires = t + std::chrono::hours(lifetime_hours);
-    store::SessionRow row{new_id(),          user.org_id,  user.id, format_instant(t),
-                          format_instant(expires), std::nullopt, std::nullopt};
+    store::SessionRow row{
+        new_id(),     user.org_id, user.id, format_instant(t), format_instant(expires),
+        std::nullopt, std::nullopt};
     store::sessions::insert(db, row);
     tokens::Claims c{user.id, user.org_id,     user.role,
                      row.id,  unix_seconds(t), unix_seconds(expires)};
@@ -25,8 +26,9 @@ Issued issue_staff(store::Connection& db, const std::string& signing_key,
                    const std::string& staff_id, int lifetime_hours) {
     Instant t = now();
     Instant expires = t + std::chrono::hours(lifetime_hours);
-    store::SessionRow row{new_id(),          org_id,       user.id, format_instant(t),
-                          format_instant(expires), std::nullopt, staff_id};
+    store::SessionRow row{
+        new_id(),     org_id,  user.id, format_instant(t), format_instant(expires),
+        std::nullopt, staff_id};
     store::sessions::insert(db, row);
     tokens::Claims c{user.id, org_id, "staff", row.id, unix_seconds(t), unix_seconds(expires)};
     return {tokens::sign(c, signing_key), row.id, c.expires_at};

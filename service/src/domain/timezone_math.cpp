@@ -62,7 +62,40 @@ std::string format_instant(Instant instant) {
     return rotaly::format_instant(std::chrono::time_point_cast<std::chrono::milliseconds>(instant));
 }
 
+namespace {
+
+// The form the service writes, "2025-03-01T09:00:00.000Z" (or without the fraction), read
+// directly: the general parser is far slower, and previews read every upcoming shift.
+std::optional<Instant> parse_stored_form(std::string_view t) {
+    if (t.size() != 20 && t.size() != 24) return std::nullopt;
+    if (t.size() == 24 && t[19] != '.') return std::nullopt;
+    if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' ||
+        t.back() != 'Z')
+        return std::nullopt;
+    auto digits = [&](std::size_t at, std::size_t n, int& out) {
+        out = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            out = out * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0, frac = 0;
+    if (!digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d) || !digits(11, 2, h) ||
+        !digits(14, 2, mi) || !digits(17, 2, se) || (t.size() == 24 && !digits(20, 3, frac)))
+        return std::nullopt;
+    if (h > 23 || mi > 59 || se > 59) return std::nullopt;
+    date::year_month_day ymd{date::year{y}, date::month{static_cast<unsigned>(mo)},
+                             date::day{static_cast<unsigned>(d)}};
+    if (!ymd.ok()) return std::nullopt;
+    return Instant{date::sys_days{ymd} + std::chrono::hours{h} + std::chrono::minutes{mi} +
+                   std::chrono::seconds{se}};
+}
+
+}  // namespace
+
 std::optional<Instant> parse_instant(std::string_view text) {
+    if (auto fast = parse_stored_form(text)) return fast;
     auto parsed = rotaly::parse_instant(text);
     if (!parsed) return std::nullopt;
     // Shift times are kept to the second; fractions are dropped.

@@ -244,7 +244,7 @@ void Api::dispatch(const Request& req, Response& res) {
             } else if (ctx.auth().is_staff_session()) {
                 throw Failure(forbidden("This sign-in is for the Rotaly mobile app."));
             } else if (route->access.kind() == Access::Kind::permission &&
-                !(!route->access.also().empty() && ctx.auth().can(route->access.also())))
+                       !(!route->access.also().empty() && ctx.auth().can(route->access.also())))
                 require_permission(ctx, route->access.key());
             else if (route->access.kind() == Access::Kind::role)
                 require_role(ctx, route->access.key());

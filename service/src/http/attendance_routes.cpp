@@ -56,8 +56,7 @@ void register_corrections(Api& api) {
              [](RequestContext& ctx) {
                  auto body = Body::parse(ctx.req);
                  const auto& id = id_param(ctx, "id", "Clock event");
-                 attendance::adjust(ctx.db(), ctx.auth(), id,
-                                    shift_json::instant(body, "new_time"))
+                 attendance::adjust(ctx.db(), ctx.auth(), id, shift_json::instant(body, "new_time"))
                      .take();
                  return Reply::none();
              });
@@ -70,8 +69,7 @@ void register_corrections(Api& api) {
     // staff.manage, or shifts.edit when the body names the shift.
     for (bool in : {true, false}) {
         api.post(in ? "/api/clock-admin/in" : "/api/clock-admin/out",
-                 Access::needs_either("shifts.edit", "staff.manage"),
-                 [in](RequestContext& ctx) {
+                 Access::needs_either("shifts.edit", "staff.manage"), [in](RequestContext& ctx) {
                      auto body = Body::parse(ctx.req);
                      check_org(body, ctx);
                      auto shift_id = opt_id(body, "shift_id", "Shift");
@@ -143,8 +141,8 @@ void register_staff_clock(Api& api) {
 
     api.get("/api/staff-app/no-shows", Access::staff, [](RequestContext& ctx) {
         json out = json::array();
-        for (const auto& f : store::attendance::flags(ctx.db(), ctx.org_id(), std::nullopt,
-                                                      ctx.auth().staff_id))
+        for (const auto& f :
+             store::attendance::flags(ctx.db(), ctx.org_id(), std::nullopt, ctx.auth().staff_id))
             out.push_back(attendance::flag_json(f));
         return Reply::json(out);
     });

@@ -101,8 +101,8 @@ void register_staff_changes(Api& api) {
         auto body = Body::parse(ctx.req);
         bool dry_run = body.opt_boolean("dry_run").value_or(false);
         bool unassign = body.opt_boolean("unassign_future").value_or(false);
-        auto d = people::deactivate(ctx.db(), ctx.auth(), ctx.param("id"), dry_run, unassign)
-                     .take();
+        auto d =
+            people::deactivate(ctx.db(), ctx.auth(), ctx.param("id"), dry_run, unassign).take();
         json out = {{"dry_run", d.dry_run}, {"summary", d.summary}};
         if (d.dry_run) {
             auto list = json::array();
@@ -159,9 +159,20 @@ void register_staff_changes(Api& api) {
     api.del("/api/pay-rates/{id}", Access::needs("staff.manage"), [](RequestContext& ctx) {
         auto flag = ctx.query("dry_run");
         bool dry_run = flag && (*flag == "true" || *flag == "1");
-        auto summary = people::delete_pay_rate(ctx.db(), ctx.auth(), ctx.param("id"), dry_run).take();
+        auto removal =
+            people::delete_pay_rate(ctx.db(), ctx.auth(), ctx.param("id"), dry_run).take();
         if (!dry_run) return Reply::none();
-        return Reply::json({{"dry_run", true}, {"summary", summary}});
+        const auto& r = removal.rate;
+        return Reply::json({{"dry_run", true},
+                            {"summary", removal.summary},
+                            {"pay_rate",
+                             {{"id", r.id},
+                              {"staff_id", r.staff_id},
+                              {"staff_name", r.staff_name},
+                              {"skill_id", r.skill_id},
+                              {"skill_name", r.skill_name},
+                              {"rate", r.rate},
+                              {"effective_date", r.effective_date}}}});
     });
 }
 
@@ -177,14 +188,12 @@ void register_availability(Api& api) {
                            {"end_time", w.end_time}});
         return Reply::json(out);
     });
-    api.put("/api/staff/{id}/availability", Access::needs("staff.manage"),
-            [](RequestContext& ctx) {
-                auto windows = windows_of(ctx.req);
-                auto clashes =
-                    people::set_availability(ctx.db(), ctx.auth(), ctx.param("id"), windows)
-                        .take();
-                return Reply::json({{"conflicting_shifts", lines_json(clashes, true)}});
-            });
+    api.put("/api/staff/{id}/availability", Access::needs("staff.manage"), [](RequestContext& ctx) {
+        auto windows = windows_of(ctx.req);
+        auto clashes =
+            people::set_availability(ctx.db(), ctx.auth(), ctx.param("id"), windows).take();
+        return Reply::json({{"conflicting_shifts", lines_json(clashes, true)}});
+    });
 }
 
 people::ClientInput client_input(const Body& body) {
@@ -235,27 +244,26 @@ void register_client_changes(Api& api) {
 }
 
 void register_mobile_logins(Api& api) {
-    api.post("/api/staff/{id}/provision-login", Access::needs("staff.manage"),
-             [](RequestContext& ctx) {
-                 auto body = Body::parse(ctx.req);
-                 auto email = body.text("email");
-                 auto role = body.text("role");
-                 if (role != "staff") throw Failure(invalid("role must be \"staff\"."));
-                 auto hash = hashed_password(ctx, body.raw_text("password"));
-                 auto env = env_of(ctx.app());
-                 mobile_logins::provision(ctx.db(), env, ctx.auth(), ctx.param("id"), email, role,
-                                          hash)
-                     .take();
-                 return Reply::json(to_json(*store::staff::find(ctx.db(), ctx.org_id(),
-                                                                ctx.param("id"))));
-             });
+    api.post(
+        "/api/staff/{id}/provision-login", Access::needs("staff.manage"), [](RequestContext& ctx) {
+            auto body = Body::parse(ctx.req);
+            auto email = body.text("email");
+            auto role = body.text("role");
+            if (role != "staff") throw Failure(invalid("role must be \"staff\"."));
+            auto hash = hashed_password(ctx, body.raw_text("password"));
+            auto env = env_of(ctx.app());
+            mobile_logins::provision(ctx.db(), env, ctx.auth(), ctx.param("id"), email, role, hash)
+                .take();
+            return Reply::json(
+                to_json(*store::staff::find(ctx.db(), ctx.org_id(), ctx.param("id"))));
+        });
     api.post("/api/staff/{id}/invite", Access::needs("staff.manage"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
         auto email = body.text("email");
         auto role = body.text("role");
         auto env = env_of(ctx.app());
-        auto r = mobile_logins::invite(ctx.db(), env, ctx.auth(), ctx.param("id"), email, role)
-                     .take();
+        auto r =
+            mobile_logins::invite(ctx.db(), env, ctx.auth(), ctx.param("id"), email, role).take();
         json out = {{"invited_user_found", r.invited_user_found}};
         if (r.invite) out["invitation"] = invite_json(*r.invite);
         return Reply::json(out);

@@ -129,8 +129,8 @@ std::optional<SessionRow> find(Connection& db, const std::string& id) {
         "WHERE id = ?1");
     st.bind_all(id);
     if (!st.step()) return std::nullopt;
-    return SessionRow{st.text(0),     st.text(1),     st.text(2),    st.text(3),
-                      st.text(4),     st.opt_text(5), st.opt_text(6)};
+    return SessionRow{st.text(0), st.text(1),     st.text(2),    st.text(3),
+                      st.text(4), st.opt_text(5), st.opt_text(6)};
 }
 
 void revoke(Connection& db, const std::string& id, const std::string& at) {

@@ -107,8 +107,8 @@ std::optional<PunchRow> find(Connection& db, const std::string& org_id, const st
 
 std::optional<PunchRow> find_by_device_event(Connection& db, const std::string& org_id,
                                              const std::string& device_event_id) {
-    auto st = db.prepare(std::string(kPunchColumns) +
-                         "WHERE c.org_id = ?1 AND c.device_event_id = ?2");
+    auto st =
+        db.prepare(std::string(kPunchColumns) + "WHERE c.org_id = ?1 AND c.device_event_id = ?2");
     st.bind_all(org_id, device_event_id);
     if (!st.step()) return std::nullopt;
     return read_punch(st);
@@ -116,9 +116,9 @@ std::optional<PunchRow> find_by_device_event(Connection& db, const std::string& 
 
 std::vector<PunchRow> of_staff_from(Connection& db, const std::string& org_id,
                                     const std::string& staff_id, const std::string& from) {
-    auto st = db.prepare(std::string(kPunchColumns) +
-                         "WHERE c.org_id = ?1 AND c.staff_id = ?2 AND c.occurred_at >= ?3" +
-                         kPunchOrder);
+    auto st =
+        db.prepare(std::string(kPunchColumns) +
+                   "WHERE c.org_id = ?1 AND c.staff_id = ?2 AND c.occurred_at >= ?3" + kPunchOrder);
     st.bind_all(org_id, staff_id, from);
     return punches(st);
 }
@@ -268,18 +268,18 @@ std::vector<std::string> in_progress_ended(Connection& db, const std::string& or
 std::vector<FlagRow> flags(Connection& db, const std::string& org_id,
                            const std::optional<std::string>& resolution,
                            const std::optional<std::string>& staff_id) {
-    auto st = db.prepare(std::string(kFlagColumns) +
-                         "WHERE f.org_id = ?1 AND (CAST(?2 AS TEXT) IS NULL OR f.resolution = ?2) AND "
-                         "(CAST(?3 AS TEXT) IS NULL OR f.staff_id = ?3) "
-                         "ORDER BY s.start_at DESC, lower(COALESCE(st.full_name, '')), f.id");
+    auto st =
+        db.prepare(std::string(kFlagColumns) +
+                   "WHERE f.org_id = ?1 AND (CAST(?2 AS TEXT) IS NULL OR f.resolution = ?2) AND "
+                   "(CAST(?3 AS TEXT) IS NULL OR f.staff_id = ?3) "
+                   "ORDER BY s.start_at DESC, lower(COALESCE(st.full_name, '')), f.id");
     st.bind_all(org_id, resolution, staff_id);
     std::vector<FlagRow> out;
     while (st.step()) out.push_back(read_flag(st));
     return out;
 }
 
-std::optional<FlagRow> find_flag(Connection& db, const std::string& org_id,
-                                 const std::string& id) {
+std::optional<FlagRow> find_flag(Connection& db, const std::string& org_id, const std::string& id) {
     auto st = db.prepare(std::string(kFlagColumns) + "WHERE f.org_id = ?1 AND f.id = ?2");
     st.bind_all(org_id, id);
     if (!st.step()) return std::nullopt;
@@ -315,7 +315,9 @@ void explain_flag(Connection& db, const std::string& org_id, const std::string& 
 }
 
 void remove_flag(Connection& db, const std::string& org_id, const std::string& id) {
-    db.prepare("DELETE FROM no_show_flags WHERE org_id = ?1 AND id = ?2").bind_all(org_id, id).run();
+    db.prepare("DELETE FROM no_show_flags WHERE org_id = ?1 AND id = ?2")
+        .bind_all(org_id, id)
+        .run();
 }
 
 std::int64_t other_flags(Connection& db, const std::string& org_id, const std::string& shift_id,

@@ -77,7 +77,8 @@ struct LateRow {
 // Assigned people of published or in-progress shifts that started at or before
 // `started_by` and end after `now`, with no clock-in on the shift.
 std::vector<LateRow> late(Connection& db, const std::string& org_id, const std::string& now,
-                          const std::string& started_by, const std::optional<std::string>& staff_id);
+                          const std::string& started_by,
+                          const std::optional<std::string>& staff_id);
 
 struct ShiftBrief {
     std::string id;

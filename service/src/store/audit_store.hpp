@@ -12,7 +12,7 @@ namespace rotaly::store::audit {
 struct AuditRow {
     std::string id;
     std::string org_id;
-    std::optional<std::string> actor_id;    // none: the service itself
+    std::optional<std::string> actor_id;  // none: the service itself
     std::optional<std::string> actor_name;
     std::string action;
     std::string table_name;

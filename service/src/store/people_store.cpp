@@ -13,8 +13,7 @@ constexpr const char* pay_rate_columns =
     "JOIN skills sk ON sk.id = p.skill_id AND sk.org_id = p.org_id ";
 
 PayRateListRow read_pay_rate(Statement& st) {
-    return {st.text(0), st.text(1), st.text(2), st.text(3),
-            st.text(4), st.real(5), st.text(6)};
+    return {st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.real(5), st.text(6)};
 }
 
 constexpr const char* invite_columns =
@@ -27,13 +26,16 @@ InviteRow read_invite(Statement& st) {
 }
 
 ShiftBrief read_brief(Statement& st) {
-    return {st.text(0),     st.text(1),     st.text(2), st.text(3),
+    return {st.text(0),     st.text(1),     st.text(2),    st.text(3),
             st.opt_text(4), st.opt_text(5), st.opt_text(6)};
 }
 
+// A person's shifts are found through their assignments (a few hundred a year), not through
+// the organisation's shifts by start (thousands a week): CROSS JOIN fixes that join order
+// for SQLite's planner (PostgreSQL runs a plain JOIN).
 constexpr const char* staff_shift_from =
     "SELECT s.id, s.start_at, s.end_at, s.status, s.location_id, c.full_name, l.name "
-    "FROM shift_assignments a JOIN shifts s ON s.id = a.shift_id AND s.org_id = a.org_id "
+    "FROM shift_assignments a CROSS JOIN shifts s ON s.id = a.shift_id AND s.org_id = a.org_id "
     "LEFT JOIN clients c ON c.id = s.client_id AND c.org_id = s.org_id "
     "LEFT JOIN locations l ON l.id = s.location_id AND l.org_id = s.org_id "
     "WHERE a.org_id = ?1 AND a.staff_id = ?2 ";
@@ -156,11 +158,10 @@ std::optional<ShiftBrief> next_for_staff(Connection& db, const std::string& org_
     return first_brief(st);
 }
 
-std::int64_t count_for_staff(Connection& db, const std::string& org_id,
-                             const std::string& staff_id, const std::string& from,
-                             const std::string& to) {
+std::int64_t count_for_staff(Connection& db, const std::string& org_id, const std::string& staff_id,
+                             const std::string& from, const std::string& to) {
     auto st = db.prepare(
-        "SELECT COUNT(*) FROM shift_assignments a JOIN shifts s ON s.id = a.shift_id AND "
+        "SELECT COUNT(*) FROM shift_assignments a CROSS JOIN shifts s ON s.id = a.shift_id AND "
         "s.org_id = a.org_id WHERE a.org_id = ?1 AND a.staff_id = ?2 AND s.status <> "
         "'cancelled' AND s.start_at >= ?3 AND s.start_at < ?4");
     st.bind_all(org_id, staff_id, from, to);
@@ -169,12 +170,13 @@ std::int64_t count_for_staff(Connection& db, const std::string& org_id,
 }
 
 std::optional<ShiftBrief> next_for_client(Connection& db, const std::string& org_id,
-                                          const std::string& client_id, const std::string& now) {
+                                          const std::string& client_id, const std::string& now,
+                                          const std::string& earliest_start) {
     // Shifts run at most a day, so the start index bounds the search.
     auto st = db.prepare(std::string(client_shift_from) +
-                         "AND s.status <> 'cancelled' AND s.end_at > ?3 "
+                         "AND s.status <> 'cancelled' AND s.end_at > ?3 AND s.start_at > ?4 "
                          "ORDER BY s.start_at, s.id LIMIT 1");
-    st.bind_all(org_id, client_id, now);
+    st.bind_all(org_id, client_id, now, earliest_start);
     return first_brief(st);
 }
 
@@ -202,8 +204,7 @@ std::vector<ShiftBrief> assigned_starting(Connection& db, const std::string& org
 }
 
 std::optional<std::string> latest_clock_event(Connection& db, const std::string& org_id,
-                                              const std::string& staff_id,
-                                              const std::string& now) {
+                                              const std::string& staff_id, const std::string& now) {
     auto st = db.prepare(
         "SELECT event_type FROM clock_events WHERE org_id = ?1 AND staff_id = ?2 AND "
         "occurred_at <= ?3 ORDER BY occurred_at DESC, created_at DESC, id DESC LIMIT 1");

@@ -83,11 +83,13 @@ struct ShiftBrief {
 std::optional<ShiftBrief> next_for_staff(Connection& db, const std::string& org_id,
                                          const std::string& staff_id, const std::string& now);
 // The person's assigned, non-cancelled shifts starting in [from, to).
-std::int64_t count_for_staff(Connection& db, const std::string& org_id,
-                             const std::string& staff_id, const std::string& from,
-                             const std::string& to);
+std::int64_t count_for_staff(Connection& db, const std::string& org_id, const std::string& staff_id,
+                             const std::string& from, const std::string& to);
+// The same for the client's shifts; `earliest_start` bounds the search (a day before now:
+// no shift is longer).
 std::optional<ShiftBrief> next_for_client(Connection& db, const std::string& org_id,
-                                          const std::string& client_id, const std::string& now);
+                                          const std::string& client_id, const std::string& now,
+                                          const std::string& earliest_start);
 std::int64_t count_for_client(Connection& db, const std::string& org_id,
                               const std::string& client_id, const std::string& from,
                               const std::string& to);
@@ -98,8 +100,7 @@ std::vector<ShiftBrief> assigned_starting(Connection& db, const std::string& org
 
 // The type of the person's latest clock event at or before `now`, if any.
 std::optional<std::string> latest_clock_event(Connection& db, const std::string& org_id,
-                                              const std::string& staff_id,
-                                              const std::string& now);
+                                              const std::string& staff_id, const std::string& now);
 // The same for every person of the organisation with any event (the who's-in board).
 std::map<std::string, std::string> latest_clock_events(Connection& db, const std::string& org_id,
                                                        const std::string& now);

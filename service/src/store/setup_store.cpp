@@ -115,6 +115,21 @@ void deactivate(Connection& db, const std::string& org_id, const std::string& us
 
 }  // namespace team
 
+namespace shifts {
+
+std::vector<StartRow> open_starts(Connection& db, const std::string& org_id,
+                                  const std::string& from, const std::string& to) {
+    auto st = db.prepare(
+        "SELECT location_id, start_at FROM shifts WHERE org_id = ?1 AND start_at >= ?2 AND "
+        "start_at < ?3 AND status IN ('draft', 'published') ORDER BY start_at");
+    st.bind_all(org_id, from, to);
+    std::vector<StartRow> out;
+    while (st.step()) out.push_back({st.opt_text(0), st.text(1)});
+    return out;
+}
+
+}  // namespace shifts
+
 namespace no_shows {
 
 std::set<std::string> flagged_staff(Connection& db, const std::string& org_id,

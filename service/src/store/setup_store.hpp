@@ -73,6 +73,16 @@ void set_location(Connection& db, const std::string& org_id, const std::string& 
 void deactivate(Connection& db, const std::string& org_id, const std::string& user_id);
 }  // namespace team
 
+namespace shifts {
+struct StartRow {
+    std::optional<std::string> location_id;
+    std::string start_at;
+};
+// Draft and published shifts starting in [from, to): where and when only, in start order.
+std::vector<StartRow> open_starts(Connection& db, const std::string& org_id,
+                                  const std::string& from, const std::string& to);
+}  // namespace shifts
+
 namespace no_shows {
 // Staff already flagged on the shift.
 std::set<std::string> flagged_staff(Connection& db, const std::string& org_id,

@@ -104,9 +104,8 @@ const std::map<std::string, SampleRequest>& samples() {
          {"", json{{"skill_id", "$skill"}, {"rate", 21.5}, {"effective_date", "2030-06-01"}}}},
         {"DELETE /api/pay-rates/{id}", {"?dry_run=true", std::nullopt}},
         {"PUT /api/staff/{id}/availability",
-         {"", json::array({json{{"day_of_week", 0},
-                                {"start_time", "09:00:00"},
-                                {"end_time", "17:00:00"}}})}},
+         {"", json::array({json{
+                  {"day_of_week", 0}, {"start_time", "09:00:00"}, {"end_time", "17:00:00"}}})}},
         {"POST /api/staff/{id}/provision-login",
          {"", json{{"email", "$new_email"}, {"password", "sweep-pass"}, {"role", "staff"}}}},
         {"POST /api/staff/{id}/invite", {"", json{{"email", "$email"}, {"role", "staff"}}}},
