@@ -34,7 +34,8 @@ interface Flag {
   staff_responded_at: string | null;
 }
 
-const call = <T>(method: string, path: string, body?: unknown) => api<T>(owner, service.baseUrl, method, path, body);
+const call = <T>(method: string, path: string, body?: unknown) =>
+  api<T>(owner, service.baseUrl, method, path, body);
 
 beforeAll(async () => {
   service = await startService();
@@ -42,7 +43,11 @@ beforeAll(async () => {
   ({ page: owner } = await signedInPage(browser, service.baseUrl));
   ({ org_id: orgId } = await call<{ org_id: string }>("GET", "/api/auth/session"));
   for (const name of [STAFF_NAME, "Rowan Board", "Sasha Flagg", "Tova Flagg", "Uma Trail"]) {
-    const person = await call<{ id: string }>("POST", "/api/staff", { org_id: orgId, full_name: name, skill_ids: [] });
+    const person = await call<{ id: string }>("POST", "/api/staff", {
+      org_id: orgId,
+      full_name: name,
+      skill_ids: [],
+    });
     if (name === STAFF_NAME)
       await call("POST", `/api/staff/${person.id}/provision-login`, {
         email: STAFF_EMAIL,
@@ -105,7 +110,10 @@ async function flaggedShift(name: string, hoursAgo: number): Promise<string> {
   return shift.id;
 }
 
-async function phonePage(position: { latitude: number; longitude: number }): Promise<{ context: BrowserContext; page: Page }> {
+async function phonePage(position: {
+  latitude: number;
+  longitude: number;
+}): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({
     viewport: { width: 360, height: 760 },
     geolocation: position,
@@ -182,28 +190,43 @@ describe("attendance journeys", () => {
     expect(excused.length).toBeGreaterThan(0);
 
     owner.once("dialog", (box) => {
-      expect(box.message()).toBe("Remove the missed-shift flag for Tova Flagg? The shift goes back to scheduled.");
+      expect(box.message()).toBe(
+        "Remove the missed-shift flag for Tova Flagg? The shift goes back to scheduled.",
+      );
       void box.accept();
     });
     const iris = owner.locator("tbody tr").filter({ hasText: "Tova Flagg" }).first();
     await iris.getByRole("button", { name: "Remove flag — this wasn't a no-show" }).click();
     await expect
-      .poll(async () => (await call<Flag[]>("GET", "/api/no-shows?resolution=all")).some((f) => f.staff_name === "Tova Flagg" && f.resolution === "pending"))
+      .poll(async () =>
+        (await call<Flag[]>("GET", "/api/no-shows?resolution=all")).some(
+          (f) => f.staff_name === "Tova Flagg" && f.resolution === "pending",
+        ),
+      )
       .toBe(false);
   });
 
   it("an explanation from the staff page reaches the queue", async () => {
     await flaggedShift(STAFF_NAME, 26);
     const phone = await phonePage(INSIDE);
-    const card = phone.page.locator("li").filter({ has: phone.page.getByRole("button", { name: "Send explanation" }) }).first();
+    const card = phone.page
+      .locator("li")
+      .filter({ has: phone.page.getByRole("button", { name: "Send explanation" }) })
+      .first();
     await card.getByLabel("What happened?").selectOption("transport");
     await card.getByLabel("In your own words (optional)").fill("The bus never came");
     await card.getByRole("button", { name: "Send explanation" }).click();
-    await phone.page.getByText(/Explanation sent: Transport problem/).first().waitFor();
+    await phone.page
+      .getByText(/Explanation sent: Transport problem/)
+      .first()
+      .waitFor();
     await phone.context.close();
 
     await owner.goto(`${service.baseUrl}/attendance`);
-    const row = owner.locator("tbody tr").filter({ hasText: STAFF_NAME }).filter({ hasText: "The bus never came" });
+    const row = owner
+      .locator("tbody tr")
+      .filter({ hasText: STAFF_NAME })
+      .filter({ hasText: "The bus never came" });
     await row.first().waitFor();
     expect(await row.first().getByText("Transport problem").count()).toBe(1);
   });

@@ -25,7 +25,9 @@ beforeAll(async () => {
   });
   expect(login.status).toBe(200);
   ({ token, org_id: orgId } = (await login.json()) as { token: string; org_id: string });
-  personId = (await api<{ id: string }>("POST", "/api/staff", { org_id: orgId, full_name: NAME, skill_ids: [] })).id;
+  personId = (
+    await api<{ id: string }>("POST", "/api/staff", { org_id: orgId, full_name: NAME, skill_ids: [] })
+  ).id;
 }, 90_000);
 
 afterAll(async () => {
@@ -58,7 +60,9 @@ describe("who's in in the desktop host", () => {
     await host.fill('input[type="email"]', EMAIL);
     await host.fill('input[type="password"]', PASSWORD);
     await host.click('button[type="submit"]');
-    await expect.poll(async () => new URL(await host.currentUrl()).pathname, { timeout: 20_000 }).not.toBe("/login");
+    await expect
+      .poll(async () => new URL(await host.currentUrl()).pathname, { timeout: 20_000 })
+      .not.toBe("/login");
     await host.click('a[href="/whos-in"]');
     await host.findText(NAME, 20_000);
     expect(await rowText()).toContain("Not in");
