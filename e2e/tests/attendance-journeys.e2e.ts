@@ -13,8 +13,10 @@ let browser: Browser;
 let owner: Page;
 let orgId: string;
 
-const STAFF_EMAIL = "amelia.carter@staff.demo.rotaly.test";
-const STAFF_NAME = "Amelia Carter";
+// A person of our own with a phone login, so the demo's own scene never gets in the way.
+const STAFF_EMAIL = "quinn.clock@staff.example.test";
+const STAFF_NAME = "Quinn Clockwell";
+const STAFF_PASSWORD = "clock-pass-123";
 // A site with a fence centre, and two places: 30 m and about 1.1 km from it.
 const SITE = { latitude: 51.5072, longitude: -0.1276 };
 const INSIDE = { latitude: 51.50747, longitude: -0.1276 };
@@ -32,13 +34,27 @@ interface Flag {
   staff_responded_at: string | null;
 }
 
-const call = <T>(method: string, path: string, body?: unknown) => api<T>(owner, service.baseUrl, method, path, body);
+const call = <T>(method: string, path: string, body?: unknown) =>
+  api<T>(owner, service.baseUrl, method, path, body);
 
 beforeAll(async () => {
   service = await startService();
   browser = await launchBrowser();
   ({ page: owner } = await signedInPage(browser, service.baseUrl));
   ({ org_id: orgId } = await call<{ org_id: string }>("GET", "/api/auth/session"));
+  for (const name of [STAFF_NAME, "Rowan Board", "Sasha Flagg", "Tova Flagg", "Uma Trail"]) {
+    const person = await call<{ id: string }>("POST", "/api/staff", {
+      org_id: orgId,
+      full_name: name,
+      skill_ids: [],
+    });
+    if (name === STAFF_NAME)
+      await call("POST", `/api/staff/${person.id}/provision-login`, {
+        email: STAFF_EMAIL,
+        role: "staff",
+        password: STAFF_PASSWORD,
+      });
+  }
 }, 60_000);
 
 afterAll(async () => {
@@ -94,7 +110,10 @@ async function flaggedShift(name: string, hoursAgo: number): Promise<string> {
   return shift.id;
 }
 
-async function phonePage(position: { latitude: number; longitude: number }): Promise<{ context: BrowserContext; page: Page }> {
+async function phonePage(position: {
+  latitude: number;
+  longitude: number;
+}): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({
     viewport: { width: 360, height: 760 },
     geolocation: position,
@@ -104,7 +123,7 @@ async function phonePage(position: { latitude: number; longitude: number }): Pro
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.goto(`${service.baseUrl}/staff/`);
   await page.getByLabel("Email").fill(STAFF_EMAIL);
-  await page.getByLabel("Password").fill("demo-password");
+  await page.getByLabel("Password").fill(STAFF_PASSWORD);
   await page.getByRole("button", { name: "Sign in" }).click();
   await page.getByText(`Signed in as`).waitFor();
   return { context, page };
@@ -116,7 +135,7 @@ function boardRow(page: Page, name: string) {
 
 describe("attendance journeys", () => {
   it("a clock-in from the board reads Manual, and clocking out puts the person back", async () => {
-    const name = "Jonah Hughes";
+    const name = "Rowan Board";
     await owner.goto(`${service.baseUrl}/whos-in`);
     const row = boardRow(owner, name);
     await row.waitFor();
@@ -154,10 +173,10 @@ describe("attendance journeys", () => {
   });
 
   it("excuses one flag with a note and removes another", async () => {
-    await flaggedShift("Hazel Kowalski", 30);
-    await flaggedShift("Iris Duarte", 28);
+    await flaggedShift("Sasha Flagg", 30);
+    await flaggedShift("Tova Flagg", 28);
     await owner.goto(`${service.baseUrl}/attendance`);
-    const hazel = owner.locator("tbody tr").filter({ hasText: "Hazel Kowalski" });
+    const hazel = owner.locator("tbody tr").filter({ hasText: "Sasha Flagg" });
     await hazel.first().waitFor();
     await hazel.first().getByRole("button", { name: "Review", exact: true }).click();
     const dialog = owner.getByRole("dialog", { name: "Missed shift" });
@@ -166,39 +185,54 @@ describe("attendance journeys", () => {
     await dialog.getByRole("button", { name: "Save outcome" }).click();
     await dialog.waitFor({ state: "detached" });
     const excused = (await call<Flag[]>("GET", "/api/no-shows?resolution=excused")).filter(
-      (f) => f.staff_name === "Hazel Kowalski",
+      (f) => f.staff_name === "Sasha Flagg",
     );
     expect(excused.length).toBeGreaterThan(0);
 
     owner.once("dialog", (box) => {
-      expect(box.message()).toBe("Remove the missed-shift flag for Iris Duarte? The shift goes back to scheduled.");
+      expect(box.message()).toBe(
+        "Remove the missed-shift flag for Tova Flagg? The shift goes back to scheduled.",
+      );
       void box.accept();
     });
-    const iris = owner.locator("tbody tr").filter({ hasText: "Iris Duarte" }).first();
+    const iris = owner.locator("tbody tr").filter({ hasText: "Tova Flagg" }).first();
     await iris.getByRole("button", { name: "Remove flag — this wasn't a no-show" }).click();
     await expect
-      .poll(async () => (await call<Flag[]>("GET", "/api/no-shows?resolution=all")).some((f) => f.staff_name === "Iris Duarte" && f.resolution === "pending"))
+      .poll(async () =>
+        (await call<Flag[]>("GET", "/api/no-shows?resolution=all")).some(
+          (f) => f.staff_name === "Tova Flagg" && f.resolution === "pending",
+        ),
+      )
       .toBe(false);
   });
 
   it("an explanation from the staff page reaches the queue", async () => {
     await flaggedShift(STAFF_NAME, 26);
     const phone = await phonePage(INSIDE);
-    const card = phone.page.locator("li").filter({ has: phone.page.getByRole("button", { name: "Send explanation" }) }).first();
+    const card = phone.page
+      .locator("li")
+      .filter({ has: phone.page.getByRole("button", { name: "Send explanation" }) })
+      .first();
     await card.getByLabel("What happened?").selectOption("transport");
     await card.getByLabel("In your own words (optional)").fill("The bus never came");
     await card.getByRole("button", { name: "Send explanation" }).click();
-    await phone.page.getByText(/Explanation sent: Transport problem/).first().waitFor();
+    await phone.page
+      .getByText(/Explanation sent: Transport problem/)
+      .first()
+      .waitFor();
     await phone.context.close();
 
     await owner.goto(`${service.baseUrl}/attendance`);
-    const row = owner.locator("tbody tr").filter({ hasText: STAFF_NAME }).filter({ hasText: "The bus never came" });
+    const row = owner
+      .locator("tbody tr")
+      .filter({ hasText: STAFF_NAME })
+      .filter({ hasText: "The bus never came" });
     await row.first().waitFor();
     expect(await row.first().getByText("Transport problem").count()).toBe(1);
   });
 
   it("a corrected clock-in shows its diff in the clock history", async () => {
-    const name = "Grace Kowalski";
+    const name = "Uma Trail";
     const shiftId = await fencedShiftNow(name);
     const id = await staffId(name);
     await call("POST", "/api/clock-admin/in", { org_id: orgId, staff_id: id, shift_id: shiftId });

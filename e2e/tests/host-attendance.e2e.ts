@@ -7,12 +7,13 @@ import { startService, type RunningService } from "../support/service";
 
 const EMAIL = "owner@demo.rotaly.test";
 const PASSWORD = "demo-password";
-const NAME = "Jonah Hughes";
+const NAME = "Vera Window";
 
 let service: RunningService;
 let host: RunningHost;
 let token: string;
 let orgId: string;
+let personId: string;
 
 beforeAll(async () => {
   service = await startService();
@@ -24,6 +25,9 @@ beforeAll(async () => {
   });
   expect(login.status).toBe(200);
   ({ token, org_id: orgId } = (await login.json()) as { token: string; org_id: string });
+  personId = (
+    await api<{ id: string }>("POST", "/api/staff", { org_id: orgId, full_name: NAME, skill_ids: [] })
+  ).id;
 }, 90_000);
 
 afterAll(async () => {
@@ -56,18 +60,17 @@ describe("who's in in the desktop host", () => {
     await host.fill('input[type="email"]', EMAIL);
     await host.fill('input[type="password"]', PASSWORD);
     await host.click('button[type="submit"]');
-    await expect.poll(async () => new URL(await host.currentUrl()).pathname, { timeout: 20_000 }).not.toBe("/login");
+    await expect
+      .poll(async () => new URL(await host.currentUrl()).pathname, { timeout: 20_000 })
+      .not.toBe("/login");
     await host.click('a[href="/whos-in"]');
     await host.findText(NAME, 20_000);
     expect(await rowText()).toContain("Not in");
 
-    const staff = await api<{ id: string; full_name: string }[]>("GET", "/api/staff");
-    const person = staff.find((s) => s.full_name === NAME);
-    expect(person).toBeDefined();
-    await api("POST", "/api/clock-admin/in", { org_id: orgId, staff_id: person!.id });
+    await api("POST", "/api/clock-admin/in", { org_id: orgId, staff_id: personId });
     await expect.poll(rowText, { timeout: 12_000, interval: 500 }).toContain("Manual");
 
-    await api("POST", "/api/clock-admin/out", { org_id: orgId, staff_id: person!.id });
+    await api("POST", "/api/clock-admin/out", { org_id: orgId, staff_id: personId });
     await expect.poll(rowText, { timeout: 12_000, interval: 500 }).toContain("Not in");
   });
 });

@@ -44,7 +44,7 @@ const events: HistoryEvent[] = [
 
 function setup(role: "manager" | "office_user", routes: Record<string, FakeRoute> = {}) {
   sessionStore.setState({ orgId: "org-1", role, permissions: null, token: "t", userId: "u1" });
-  const service = installFakeService({ "GET /api/clock-events": events, ...routes });
+  const service = installFakeService({ "GET /api/staff/a/clock-events": events, ...routes });
   const onChanged = vi.fn();
   renderAt(
     "/",
@@ -66,9 +66,7 @@ describe("ClockHistoryDialog", () => {
     expect(screen.getByText("13:00")).toHaveClass("line-through");
     expect(screen.getByText(/Deleted by Mia Boss/)).toBeInTheDocument();
     expect(screen.getByRole("heading", { name: /Mon, Dec 14 · 09:00–17:00 EST/ })).toBeInTheDocument();
-    expect(service.requests[0].path).toMatch(
-      /^\/api\/clock-events\?staff_id=a&from=.*&include_deleted=true$/,
-    );
+    expect(service.requests[0].path).toMatch(/^\/api\/staff\/a\/clock-events\?from=2/);
     expect(screen.queryByRole("button", { name: /Edit/ })).not.toBeInTheDocument();
   });
 

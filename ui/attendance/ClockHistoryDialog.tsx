@@ -11,17 +11,22 @@ import { orgTimeZone } from "../core/time";
 import { adjustClockEvent, adminClockIn, adminClockOut, deleteClockEvent, listClockHistory } from "./api";
 import {
   correctionDiff,
+  correctionLines,
   eventLabel,
   groupHistory,
   HISTORY_DAYS,
   historyGroupTitle,
   instantNear,
+  isDeleted,
   timeAgo,
   wallTime,
+  type CorrectionLine,
   type HistoryGroup,
 } from "./model";
 import { primaryButton, rowButton, secondaryButton } from "./parts";
 import type { HistoryEvent } from "./types";
+
+const noteClass = "mt-0.5 pl-27 text-xs text-gray-600 dark:text-gray-300";
 
 type Editing =
   { kind: "move"; event: HistoryEvent; zone: string } | { kind: "add"; group: HistoryGroup } | null;
@@ -190,8 +195,10 @@ function PunchLine({
   onSave: (time: string) => void;
   onDelete: () => void;
 }) {
-  const deleted = !!event.deleted_at;
-  const diff = correctionDiff(event, zone);
+  const deleted = isDeleted(event);
+  const lines = correctionLines(event, zone);
+  const diff = correctionDiff(event, zone) ?? (lines.length > 0 ? lines[0].diff : null);
+  const who = (line: CorrectionLine) => `by ${line.by ?? "—"}${line.at ? ` ${timeAgo(line.at, now)}` : ""}`;
   const [time, setTime] = useState(() => wallTime(event.occurred_at, zone));
   const submit = (e: FormEvent) => {
     e.preventDefault();
@@ -251,12 +258,16 @@ function PunchLine({
           </span>
         )}
       </div>
-      {(diff || deleted) && (
-        <p className="mt-0.5 pl-27 text-xs text-gray-600 dark:text-gray-300">
-          {diff &&
-            `Corrected by ${event.adjusted_by_name ?? "—"}${event.adjusted_at ? ` ${timeAgo(event.adjusted_at, now)}` : ""}`}
-          {diff && deleted && " · "}
-          {deleted && `Deleted by ${event.deleted_by_name ?? "—"} ${timeAgo(event.deleted_at, now)}`}
+      {lines.length === 1 && <p className={noteClass}>Corrected {who(lines[0])}</p>}
+      {lines.length > 1 &&
+        lines.map((line, i) => (
+          <p key={i} className={noteClass}>
+            {line.diff} {who(line)}
+          </p>
+        ))}
+      {deleted && (
+        <p className={noteClass}>
+          Deleted by {event.deleted_by_name ?? "—"} {timeAgo(event.deleted_at, now)}
         </p>
       )}
     </li>

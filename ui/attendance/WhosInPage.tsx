@@ -233,7 +233,7 @@ function LocationMenu({
   onChoose: (name: string | null) => void;
 }) {
   const item = (name: string | null, key: string) => (
-    <li key={key}>
+    <li key={key} role="none">
       <button
         type="button"
         role="menuitem"
@@ -290,7 +290,7 @@ function PresenceLine({
   onHistory: () => void;
 }) {
   const badge = row.is_clocked_in
-    ? "bg-green-600 text-white dark:bg-green-700"
+    ? "bg-green-700 text-white"
     : "bg-gray-200 text-gray-700 dark:bg-gray-700 dark:text-gray-200";
   const dot = row.on_break ? "bg-amber-500" : row.is_clocked_in ? "bg-green-500" : "bg-gray-400";
   const isLate = late !== undefined && !row.is_clocked_in;

@@ -63,9 +63,6 @@ export const adjustClockEvent = (id: string, newTime: string) =>
 
 export const deleteClockEvent = (id: string) => serviceRequest("DELETE", `/api/clock-events/${seg(id)}`);
 
-/** A person's punches since `from`, deleted ones included. */
+/** A person's punches since `from`, deleted ones included, each with its trail. */
 export const listClockHistory = (staffId: string, from: string) =>
-  serviceRequest<HistoryEvent[]>(
-    "GET",
-    `/api/clock-events${optionalQuery({ staff_id: staffId, from, include_deleted: true })}`,
-  );
+  serviceRequest<HistoryEvent[]>("GET", `/api/staff/${seg(staffId)}/clock-events${optionalQuery({ from })}`);

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   boardEmptyText,
   correctionDiff,
+  correctionLines,
   elapsedLabel,
   filterFlags,
   filterPresence,
@@ -220,6 +221,42 @@ describe("clock history", () => {
     ["an untouched punch", event("1", {}), "America/New_York", null],
     ["an adjusted punch without its first time", event("1", { is_adjusted: true }), "UTC", null],
   ])("diff of %s", (_label, e, zone, expected) => expect(correctionDiff(e, zone)).toBe(expected));
+
+  it("lists each move of a punch from its trail, skipping entries that moved nothing", () => {
+    const moved = event("1", {
+      is_adjusted: true,
+      occurred_at: "2026-12-14T14:00:00Z",
+      original_occurred_at: "2026-12-14T14:12:00Z",
+      corrections: [
+        {
+          action: "clock_admin_in",
+          before: null,
+          after: "2026-12-14T14:12:00Z",
+          by_name: "Mia",
+          at: "2026-12-14T14:12:00Z",
+        },
+        {
+          action: "clock_event_adjusted",
+          before: "2026-12-14T14:12:00Z",
+          after: "2026-12-14T14:05:00Z",
+          by_name: "Mia",
+          at: "2026-12-14T15:00:00Z",
+        },
+        {
+          action: "clock_event_adjusted",
+          before: "2026-12-14T14:05:00Z",
+          after: "2026-12-14T14:00:00Z",
+          by_name: null,
+          at: "2026-12-14T16:00:00Z",
+        },
+      ],
+    });
+    expect(correctionLines(moved, "America/New_York")).toEqual([
+      { diff: "09:12 → 09:05", by: "Mia", at: "2026-12-14T15:00:00Z" },
+      { diff: "09:05 → 09:00", by: null, at: "2026-12-14T16:00:00Z" },
+    ]);
+    expect(correctionLines(event("2", {}), "UTC")).toEqual([]);
+  });
 
   it("groups by shift, newest shift first, punches in time order, each in its own zone", () => {
     const groups = groupHistory(

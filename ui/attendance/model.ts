@@ -208,6 +208,31 @@ export function correctionDiff(
   return `${wallTime(event.original_occurred_at, zone)} → ${wallTime(event.occurred_at, zone)}`;
 }
 
+export interface CorrectionLine {
+  diff: string;
+  by: string | null;
+  at: string | null;
+}
+
+/**
+ * Each time a punch was moved, oldest first, as "09:12 → 09:00" in the zone with who and when;
+ * without a trail, the first recorded time against the current one.
+ */
+export function correctionLines(event: HistoryEvent, zone: string): CorrectionLine[] {
+  const moves = (event.corrections ?? []).filter((c) => c.before && c.after && c.before !== c.after);
+  if (moves.length > 0)
+    return moves.map((c) => ({
+      diff: `${wallTime(c.before!, zone)} → ${wallTime(c.after!, zone)}`,
+      by: c.by_name,
+      at: c.at,
+    }));
+  const diff = correctionDiff(event, zone);
+  return diff === null ? [] : [{ diff, by: event.adjusted_by_name, at: null }];
+}
+
+export const isDeleted = (event: Pick<HistoryEvent, "deleted" | "deleted_at">) =>
+  event.deleted === true || !!event.deleted_at;
+
 export interface HistoryGroup {
   /** The shift, or null for punches tied to none. */
   shiftId: string | null;

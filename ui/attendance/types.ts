@@ -70,7 +70,16 @@ export interface ClockEvent {
   adjusted_by_name: string | null;
 }
 
-/** A punch in a person's history: with its shift, and kept (struck through) once deleted. */
+/** One entry of a punch's trail: who changed it when, the time before and after. */
+export interface Correction {
+  action: string;
+  before: string | null;
+  after: string | null;
+  by_name: string | null;
+  at: string;
+}
+
+/** A punch in a person's history: with its shift and its trail, kept (struck through) once deleted. */
 export interface HistoryEvent extends ClockEvent {
   shift_id: string | null;
   shift_start_at?: string | null;
@@ -79,7 +88,8 @@ export interface HistoryEvent extends ClockEvent {
   location_name?: string | null;
   client_name?: string | null;
   device_id?: string | null;
-  adjusted_at?: string | null;
+  deleted?: boolean;
   deleted_at?: string | null;
   deleted_by_name?: string | null;
+  corrections?: Correction[];
 }

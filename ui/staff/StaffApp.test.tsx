@@ -3,15 +3,15 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeService, type FakeRoute } from "../core/frame/testing/fakeService";
 import { StaffApp } from "./StaffApp";
-import type { StaffToday } from "./types";
+import type { TodayAnswer } from "./types";
 
-function today(patch: Partial<StaffToday> = {}): StaffToday {
+function today(patch: Partial<TodayAnswer> = {}): TodayAnswer {
   const now = Date.now();
   return {
     clock_enabled: true,
     breaks_enabled: false,
-    clocked_in: false,
-    on_break: false,
+    state: "out",
+    open_shift_id: null,
     shifts: [
       {
         id: "sh1",
@@ -21,10 +21,10 @@ function today(patch: Partial<StaffToday> = {}): StaffToday {
         location_name: "Depot",
         client_name: null,
         status: "published",
-        late_minutes: 14,
+        is_late: true,
+        fenced: true,
       },
     ],
-    missed: [],
     ...patch,
   };
 }
@@ -41,6 +41,7 @@ function setup(routes: Record<string, FakeRoute> = {}) {
   const service = installFakeService({
     "POST /api/auth/staff-login": { token: "st", full_name: "Bo Park", staff_id: "b", org_id: "o1" },
     "GET /api/staff-app/today": today(),
+    "GET /api/staff-app/no-shows": [],
     ...routes,
   });
   render(<StaffApp />);
@@ -64,7 +65,7 @@ describe("StaffApp", () => {
   it("signs in, shows today's shift with a ticking late banner, and clocks in with the position", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     grantPosition({ latitude: 51.5, longitude: -0.12 });
-    const { service, user } = setup({ "POST /api/staff-app/punch": { status: 201, body: {} } });
+    const { service, user } = setup({ "POST /api/staff-app/punches": { status: 201, body: {} } });
     await signIn(user);
     expect(await screen.findByText("Late · 14 min")).toBeInTheDocument();
     expect(service.calls("POST /api/auth/staff-login")[0].body).toEqual({
@@ -76,8 +77,8 @@ describe("StaffApp", () => {
     expect(screen.getByText("Late · 15 min")).toBeInTheDocument();
 
     await user.click(screen.getByRole("button", { name: "Clock in" }));
-    await waitFor(() => expect(service.calls("POST /api/staff-app/punch")).toHaveLength(1));
-    const body = service.calls("POST /api/staff-app/punch")[0].body as Record<string, unknown>;
+    await waitFor(() => expect(service.calls("POST /api/staff-app/punches")).toHaveLength(1));
+    const body = service.calls("POST /api/staff-app/punches")[0].body as Record<string, unknown>;
     expect(body).toMatchObject({ event_type: "clock_in", shift_id: "sh1", latitude: 51.5, longitude: -0.12 });
     expect(body.device_id).toMatch(/^web-/);
     expect(typeof body.device_event_id).toBe("string");
@@ -86,7 +87,7 @@ describe("StaffApp", () => {
   it("shows a fence refusal with its distance and keeps the session", async () => {
     grantPosition({ latitude: 51.6, longitude: -0.12 });
     const { user } = setup({
-      "POST /api/staff-app/punch": {
+      "POST /api/staff-app/punches": {
         status: 403,
         body: { error: "Too far from the site to clock in", distance_m: 1112.3, radius_m: 150 },
       },
@@ -102,16 +103,16 @@ describe("StaffApp", () => {
   it("sends breaks without a position, and a refused position still sends the clock-out", async () => {
     grantPosition(null);
     const { service, user } = setup({
-      "GET /api/staff-app/today": today({ clocked_in: true, breaks_enabled: true, current_shift_id: "sh1" }),
-      "POST /api/staff-app/punch": { status: 201, body: {} },
+      "GET /api/staff-app/today": today({ state: "in", breaks_enabled: true, open_shift_id: "sh1" }),
+      "POST /api/staff-app/punches": { status: 201, body: {} },
     });
     await signIn(user);
     await user.click(await screen.findByRole("button", { name: "Start break" }));
-    await waitFor(() => expect(service.calls("POST /api/staff-app/punch")).toHaveLength(1));
+    await waitFor(() => expect(service.calls("POST /api/staff-app/punches")).toHaveLength(1));
     await user.click(await screen.findByRole("button", { name: "Clock out" }));
-    await waitFor(() => expect(service.calls("POST /api/staff-app/punch")).toHaveLength(2));
+    await waitFor(() => expect(service.calls("POST /api/staff-app/punches")).toHaveLength(2));
     const [brk, out] = service
-      .calls("POST /api/staff-app/punch")
+      .calls("POST /api/staff-app/punches")
       .map((r) => r.body as Record<string, unknown>);
     expect(brk).not.toHaveProperty("latitude");
     expect(out).toMatchObject({ event_type: "clock_out", shift_id: "sh1" });
@@ -132,7 +133,7 @@ describe("StaffApp", () => {
       resolution: "pending",
     };
     const { service, user } = setup({
-      "GET /api/staff-app/today": today({ missed: [missed] }),
+      "GET /api/staff-app/no-shows": [missed, { ...missed, id: "f0", resolution: "excused" }],
       "POST /api/staff-app/no-shows/f1/explain": { status: 204 },
     });
     await signIn(user);

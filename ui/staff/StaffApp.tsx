@@ -218,7 +218,7 @@ function Today({ session, onSignOut }: { session: StaffSession; onSignOut: () =>
                   onClick={() => void doPunch(action.type)}
                   className={`${bigButton} ${
                     action.type === "clock_in"
-                      ? "bg-green-600 text-white hover:bg-green-700"
+                      ? "bg-green-700 text-white hover:bg-green-800"
                       : action.type === "clock_out"
                         ? "bg-gray-900 text-white hover:bg-gray-800 dark:bg-gray-100 dark:text-gray-900 dark:hover:bg-white"
                         : "border border-amber-400 bg-amber-50 text-amber-900 hover:bg-amber-100 dark:border-amber-600 dark:bg-amber-950/50 dark:text-amber-100"

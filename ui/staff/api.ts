@@ -1,6 +1,6 @@
 // The staff page's calls. It keeps its own staff session (never a member's) and sends it as a
 // bearer token; a refusal carries the service's text and, for the fence, the distances.
-import type { MissedShift, Position, PunchType, StaffSession, StaffToday } from "./types";
+import type { MissedShift, Position, PunchType, StaffSession, StaffToday, TodayAnswer } from "./types";
 
 const SESSION_KEY = "rotaly-staff-session";
 const DEVICE_KEY = "rotaly-staff-device";
@@ -95,7 +95,22 @@ export async function signIn(email: string, password: string): Promise<StaffSess
   };
 }
 
-export const loadToday = (token: string) => call<StaffToday>("GET", "/api/staff-app/today", token);
+/** Today's state and shifts, with the person's missed shifts still under review. */
+export async function loadToday(token: string): Promise<StaffToday> {
+  const [today, flags] = await Promise.all([
+    call<TodayAnswer>("GET", "/api/staff-app/today", token),
+    call<MissedShift[]>("GET", "/api/staff-app/no-shows", token),
+  ]);
+  return {
+    clock_enabled: today.clock_enabled,
+    breaks_enabled: today.breaks_enabled,
+    clocked_in: today.state !== "out",
+    on_break: today.state === "on_break",
+    current_shift_id: today.open_shift_id ?? null,
+    shifts: today.shifts ?? [],
+    missed: (flags ?? []).filter((flag) => flag.resolution === "pending"),
+  };
+}
 
 export interface Punch {
   eventType: PunchType;
@@ -115,7 +130,7 @@ export function punch(token: string, { eventType, shiftId, position }: Punch): P
     body.latitude = position.latitude;
     body.longitude = position.longitude;
   }
-  return call("POST", "/api/staff-app/punch", token, body);
+  return call("POST", "/api/staff-app/punches", token, body);
 }
 
 export function explain(token: string, flag: Pick<MissedShift, "id">, reasonCode: string, reason: string) {

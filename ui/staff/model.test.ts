@@ -46,8 +46,8 @@ describe("staff clock", () => {
   });
 
   it.each([
-    ["ticks from the start, rounded down", [shift("a", -12.99, 60, { late_minutes: 10 })], 12],
-    ["nothing when the service says on time", [shift("a", -30, 60, { late_minutes: null })], null],
+    ["ticks from the start, rounded down", [shift("a", -12.99, 60, { is_late: true })], 12],
+    ["nothing when the service says on time", [shift("a", -30, 60, { is_late: false })], null],
   ])("lateness %s", (_label, shifts, expected) => {
     expect(lateMinutesNow(shifts, NOW)?.minutes ?? null).toBe(expected);
   });

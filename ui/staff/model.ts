@@ -39,7 +39,7 @@ export function lateMinutesNow(
   now: Date,
 ): { shift: StaffShift; minutes: number } | null {
   for (const shift of shifts) {
-    if (shift.late_minutes === null || shift.late_minutes === undefined) continue;
+    if (shift.is_late !== true) continue;
     const minutes = Math.max(0, Math.floor((now.getTime() - new Date(shift.start_at).getTime()) / 60_000));
     return { shift, minutes };
   }

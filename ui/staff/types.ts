@@ -15,8 +15,10 @@ export interface StaffShift {
   location_name: string | null;
   client_name: string | null;
   status: string;
-  /** Minutes late now, or null when not late (the service applies the organisation's threshold). */
-  late_minutes?: number | null;
+  /** Late now: started, past the organisation's threshold, no clock-in yet (the service decides). */
+  is_late?: boolean;
+  /** Clocking in and out here needs the phone's position. */
+  fenced?: boolean;
 }
 
 export interface MissedShift {
@@ -32,14 +34,23 @@ export interface MissedShift {
   resolution: string;
 }
 
+/** The service's answer to GET /api/staff-app/today. */
+export interface TodayAnswer {
+  clock_enabled: boolean;
+  breaks_enabled: boolean;
+  state: "in" | "on_break" | "out";
+  /** The shift the open clock-in belongs to. */
+  open_shift_id: string | null;
+  shifts: StaffShift[];
+}
+
+/** What the page shows: today's state and the person's missed shifts. */
 export interface StaffToday {
   clock_enabled: boolean;
   breaks_enabled: boolean;
   clocked_in: boolean;
   on_break: boolean;
-  /** The shift the open clock-in belongs to. */
-  current_shift_id?: string | null;
-  clocked_in_at?: string | null;
+  current_shift_id: string | null;
   shifts: StaffShift[];
   missed: MissedShift[];
 }
