@@ -67,7 +67,7 @@ for path in "/api/shifts/$shift_id" "/api/shifts/$shift_id/recommendations" \
   rows="$(curl -fsS "$base$path" -H "Authorization: Bearer $token" |
     python3 -c 'import sys, json; d = json.load(sys.stdin); print(len(d) if isinstance(d, list) else 1)')"
   label="${path//$shift_id/{id\}}"
-  label="${label%%\?*}$([ "${path#*\?}" != "$path" ] && echo ' (moved)')"
+  case "$path" in *\?*) label="${label%%\?*} (moved)" ;; esac
   printf '  GET %-38s %5s rows ' "$label" "$rows"
   wrk -t2 -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "Authorization: Bearer $token" "$base$path" | summarise
 done
