@@ -529,6 +529,7 @@ TEST_F(ShiftApiTest, AnotherOrganisationsShiftsAreInvisible) {
         {"DELETE", p + "/assignments/" + staff, std::nullopt},
         {"GET", p + "/segments", std::nullopt},
         {"GET", p + "/recommendations", std::nullopt},
+        {"GET", p + "/eligibility", std::nullopt},
         {"GET", p + "/clock-events", std::nullopt},
         {"POST", p + "/no-show", json{{"staff_id", staff}}},
         {"POST", "/api/shifts/approve", json{{"shift_ids", {id}}, {"approval_type", "payroll"}}},

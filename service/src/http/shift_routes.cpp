@@ -2,6 +2,7 @@
 // copy week, recommendations and the per-shift clock and no-show calls.
 
 #include "domain/copy_week.hpp"
+#include "domain/eligibility.hpp"
 #include "domain/export_shifts.hpp"
 #include "domain/recommend_staff.hpp"
 #include "domain/shifts.hpp"
@@ -82,6 +83,19 @@ shifts::ShiftFields fields_of(const Body& body) {
     f.break_minutes = body.opt_integer("break_minutes");
     f.segments = instant_segments(body);
     return f;
+}
+
+json reasons_json(const std::vector<eligibility::Reason>& reasons) {
+    json out = json::array();
+    for (const auto& r : reasons) out.push_back({{"code", r.code}, {"text", r.text}});
+    return out;
+}
+
+json eligibility_json(const eligibility::Entry& e) {
+    return {{"staff_id", e.staff_id},
+            {"full_name", e.full_name},
+            {"eligible", e.eligible()},
+            {"reasons", reasons_json(e.reasons)}};
 }
 
 void register_reads(Api& api) {
@@ -217,6 +231,25 @@ void register_reads(Api& api) {
                            {"hours_this_week", c.hours_this_week}});
         return Reply::json(out);
     });
+    api.get("/api/shifts/{id}/eligibility", Access::member, [](RequestContext& ctx) {
+        auto from = ctx.query("start_at");
+        auto to = ctx.query("end_at");
+        std::optional<eligibility::Window> moved;
+        if (from || to) {
+            if (!from || !to) throw Failure(invalid("start_at and end_at go together"));
+            auto a = zones::parse_instant(*from);
+            auto b = zones::parse_instant(*to);
+            if (!a) throw Failure(invalid("start_at must be an ISO 8601 instant"));
+            if (!b) throw Failure(invalid("end_at must be an ISO 8601 instant"));
+            moved = eligibility::Window{*a, *b};
+        }
+        auto judged =
+            eligibility::for_shift(ctx.db(), ctx.org_id(), id_param(ctx, "id", "Shift"), moved)
+                .take();
+        json out = json::array();
+        for (const auto& e : judged) out.push_back(eligibility_json(e));
+        return Reply::json(out);
+    });
 }
 
 void register_changes(Api& api) {
@@ -313,7 +346,11 @@ void register_changes(Api& api) {
                  auto missing = shifts::assign(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
                                                staff_id, scope(body.opt_text("scope")))
                                     .take();
-                 return Reply::json({{"missing_skills", missing}});
+                 auto judged = eligibility::of_person(ctx.db(), ctx.org_id(),
+                                                      id_param(ctx, "id", "Shift"), staff_id)
+                                   .take();
+                 return Reply::json(
+                     {{"missing_skills", missing}, {"reasons", reasons_json(judged.reasons)}});
              });
 
     api.del("/api/shifts/{id}/assignments/{staffId}", Access::needs("shifts.reassign"),

@@ -41,12 +41,27 @@ std::vector<BookedRow> booked(Connection& db, const std::string& org_id, const s
     auto lookback =
         earliest ? format_instant(*earliest - std::chrono::hours{kMaxShiftHours}) : from;
     auto st = db.prepare(
-        "SELECT a.staff_id, s.id, s.start_at, s.end_at FROM shifts s "
+        "SELECT a.staff_id, s.id, s.start_at, s.end_at, l.name, l.timezone FROM shifts s "
         "CROSS JOIN shift_assignments a ON a.shift_id = s.id "
+        "LEFT JOIN locations l ON l.id = s.location_id AND l.org_id = ?1 "
         "WHERE s.org_id = ?1 AND +a.org_id = ?1 AND s.status <> 'cancelled' "
         "AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2");
     st.bind_all(org_id, from, to, lookback);
     std::vector<BookedRow> out;
+    while (st.step())
+        out.push_back(
+            {st.text(0), st.text(1), st.text(2), st.text(3), st.opt_text(4), st.opt_text(5)});
+    return out;
+}
+
+std::vector<TimeOffRow> time_off_between(Connection& db, const std::string& org_id,
+                                         const std::string& from_day, const std::string& to_day) {
+    auto st = db.prepare(
+        "SELECT staff_id, start_date, end_date, kind FROM time_off_requests WHERE org_id = ?1 "
+        "AND status = 'approved' AND start_date <= ?3 AND end_date >= ?2 "
+        "ORDER BY staff_id, start_date");
+    st.bind_all(org_id, from_day, to_day);
+    std::vector<TimeOffRow> out;
     while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3)});
     return out;
 }

@@ -3,6 +3,7 @@
 // organisation, so ranking 500 people costs a handful of queries.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ struct BookedRow {
     std::string shift_id;
     std::string start_at;
     std::string end_at;
+    std::optional<std::string> location_name;
+    std::optional<std::string> location_zone;
+};
+
+struct TimeOffRow {
+    std::string staff_id;
+    std::string start_date;
+    std::string end_date;
+    std::string kind;
 };
 
 std::map<std::string, std::set<std::string>> skills_by_staff(Connection& db,
@@ -39,6 +49,9 @@ std::vector<WindowRow> availability(Connection& db, const std::string& org_id);
 // Non-cancelled assigned shifts overlapping [from, to).
 std::vector<BookedRow> booked(Connection& db, const std::string& org_id, const std::string& from,
                               const std::string& to);
+// Approved time off touching any day of [from_day, to_day].
+std::vector<TimeOffRow> time_off_between(Connection& db, const std::string& org_id,
+                                         const std::string& from_day, const std::string& to_day);
 std::set<std::string> on_time_off(Connection& db, const std::string& org_id,
                                   const std::string& day);
 

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Eligibility of one shift for every active staff member on loopback:
+#   GET /api/shifts/{id}/eligibility (and with a moved window) for an organisation of 500 staff
+#   with a year of shifts (wrk: requests/s, p50, p99; budget p99 <= 25 ms), beside the plain
+#   GET /api/shifts/{id} of the same shift and GET /api/shifts/{id}/recommendations as baselines.
+# Env: ROTALY_BUILD_DIR (default build/default), BENCH_SECONDS (default 10), BENCH_CONNECTIONS (8).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${ROTALY_BUILD_DIR:-$root/build/default}"
+service="$build/service/rotaly-service"
+seconds="${BENCH_SECONDS:-10}"
+connections="${BENCH_CONNECTIONS:-8}"
+[ -x "$service" ] || { echo "service not built: $service" >&2; exit 1; }
+command -v wrk >/dev/null || { echo "wrk is not installed" >&2; exit 1; }
+
+work="$(mktemp -d)"
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
+start_service() {
+  "$service" --db "$work/bench.db" --port "$port" --quiet "$@" 2>"$work/service.log" &
+  pid=$!
+  for _ in $(seq 1 300); do
+    curl -fsS "http://127.0.0.1:$port/api/app-version" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "service did not start" >&2; cat "$work/service.log" >&2; exit 1
+}
+stop_service() { kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""; }
+
+summarise() {
+  awk '/Requests\/sec/ {rps=$2} $1=="50%" {p50=$2} $1=="99%" {p99=$2} END {printf "%10s req/s   p50 %8s   p99 %8s\n", rps, p50, p99}'
+}
+
+start_service --demo --demo-staff 500
+stop_service
+python3 "$root/bench/service-shifts/seed_year.py" "$work/bench.db"
+start_service
+base="http://127.0.0.1:$port"
+token="$(curl -fsS -X POST "$base/api/auth/desktop-login" -H 'Content-Type: application/json' \
+  -d '{"email":"scheduler@demo.rotaly.test","password":"demo-password"}' |
+  python3 -c 'import sys, json; print(json.load(sys.stdin)["token"])')"
+
+# A shift two days ahead, and the same shift moved by a day.
+read -r shift_id moved_from moved_to < <(python3 - "$work/bench.db" <<'PY'
+import sqlite3, sys
+from datetime import datetime, timedelta, timezone
+db = sqlite3.connect(sys.argv[1])
+soon = (datetime.now(timezone.utc) + timedelta(days=2)).strftime("%Y-%m-%dT%H:%M:%S.000Z")
+sid, start, end = db.execute(
+    "SELECT id, start_at, end_at FROM shifts WHERE start_at >= ? AND status <> 'cancelled' "
+    "ORDER BY start_at LIMIT 1", (soon,)).fetchone()
+p = lambda t: datetime.strptime(t[:19], "%Y-%m-%dT%H:%M:%S")
+f = lambda t: (t + timedelta(days=1)).strftime("%Y-%m-%dT%H:%M:%SZ")
+print(sid, f(p(start)), f(p(end)))
+PY
+)
+
+echo "rotaly-service on loopback ($(nproc) cores shared with wrk), 500 staff, a year of shifts"
+echo "  wrk -t2 -c$connections -d${seconds}s --timeout 30s; budget for eligibility: p99 <= 25 ms"
+for path in "/api/shifts/$shift_id" "/api/shifts/$shift_id/recommendations" \
+  "/api/shifts/$shift_id/eligibility" \
+  "/api/shifts/$shift_id/eligibility?start_at=$moved_from&end_at=$moved_to"; do
+  rows="$(curl -fsS "$base$path" -H "Authorization: Bearer $token" |
+    python3 -c 'import sys, json; d = json.load(sys.stdin); print(len(d) if isinstance(d, list) else 1)')"
+  label="${path//$shift_id/{id\}}"
+  case "$path" in *\?*) label="${label%%\?*} (moved)" ;; esac
+  printf '  GET %-38s %5s rows ' "$label" "$rows"
+  wrk -t2 -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "Authorization: Bearer $token" "$base$path" | summarise
+done

@@ -1,0 +1,237 @@
+#include "domain/eligibility.hpp"
+
+#include <date/tz.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "domain/availability.hpp"
+#include "domain/rates.hpp"
+#include "domain/recommend.hpp"
+#include "domain/shifts.hpp"
+#include "store/recommend_store.hpp"
+#include "store/shift_store.hpp"
+
+namespace rotaly::eligibility {
+
+namespace {
+
+zones::Instant instant_of(const std::string& text) {
+    auto t = zones::parse_instant(text);
+    if (!t) throw Failure(invalid("Stored shift time is unreadable: " + text));
+    return *t;
+}
+
+double hours_between(zones::Instant a, zones::Instant b) {
+    return std::chrono::duration<double>(b - a).count() / 3600.0;
+}
+
+std::string one_decimal(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+std::string hours_text(double v) {
+    auto t = one_decimal(v);
+    if (t.size() > 2 && t.compare(t.size() - 2, 2, ".0") == 0) t.resize(t.size() - 2);
+    return t;
+}
+
+std::string clock_of(const date::time_zone* zone, zones::Instant t) {
+    auto local = zones::instant_to_local(zone, t);
+    auto since =
+        std::chrono::duration_cast<std::chrono::seconds>(local - date::floor<date::days>(local));
+    return zones::format_time_of_day(since).substr(0, 5);
+}
+
+const char* kDayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                           "Friday", "Saturday", "Sunday"};
+
+std::string join(const std::vector<std::string>& parts, const std::string& sep) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : sep) + p;
+    return out;
+}
+
+std::string kind_word(const std::string& kind) {
+    if (kind == "vacation") return "Vacation";
+    if (kind == "sick") return "Sick leave";
+    if (kind == "personal") return "Personal";
+    return "Time off";
+}
+
+std::string time_off_text(const store::recommend_facts::TimeOffRow& r) {
+    auto days = r.start_date == r.end_date ? r.start_date : r.start_date + "–" + r.end_date;
+    return "On approved time off (" + kind_word(r.kind) + ") " + days;
+}
+
+std::string availability_text(const std::vector<availability::Window>& windows,
+                              const date::time_zone* zone, zones::Instant start) {
+    auto local = zones::instant_to_local(zone, start);
+    int dow = availability::day_of_week(date::year_month_day{date::floor<date::days>(local)});
+    std::vector<std::string> spans;
+    for (const auto& w : windows)
+        if (w.day_of_week == dow)
+            spans.push_back(zones::format_time_of_day(w.start_time).substr(0, 5) + "–" +
+                            zones::format_time_of_day(w.end_time).substr(0, 5));
+    if (spans.empty()) return std::string("Not available on ") + kDayNames[dow] + "s";
+    return std::string("Outside availability: ") + kDayNames[dow] + " " + join(spans, ", ");
+}
+
+std::vector<Entry> judge(store::Connection& db, const std::string& org_id,
+                         const store::ShiftRow& shift, const std::optional<Window>& moved,
+                         const std::vector<store::StaffBrief>& people) {
+    auto start = moved ? moved->start : instant_of(shift.start_at);
+    auto end = moved ? moved->end : instant_of(shift.end_at);
+    auto org_zone_name = store::shift_people::org_zone(db, org_id);
+    auto org_zone = zones::zone_or_utc("", org_zone_name);
+    // Availability is read on the wall clock where the work happens.
+    auto zone = shifts::zone_for(db, org_id, shift.location_id);
+    auto limit = store::shift_policy::of_org(db, org_id).weekly_hours_limit;
+
+    // The week is Monday to Sunday in the organisation's zone, around the shift's start.
+    auto start_day = zones::local_date_of(org_zone, start);
+    auto monday = date::sys_days{start_day} - date::days{availability::day_of_week(start_day)};
+    auto week_from = zones::start_of_local_day(org_zone, date::year_month_day{monday});
+    auto week_to =
+        zones::start_of_local_day(org_zone, date::year_month_day{monday + date::days{7}});
+    // Whole days of time off in the organisation's zone; an overnight shift touches two.
+    auto last_day =
+        zones::local_date_of(org_zone, end > start ? end - std::chrono::seconds{1} : end);
+
+    auto required = shifts::required_skills_of(db, shift);
+    std::vector<std::string> required_ids;
+    for (const auto& r : required) required_ids.push_back(r.first);
+
+    auto skills = store::recommend_facts::skills_by_staff(db, org_id);
+    std::map<std::string, std::vector<rates::PayRate>> pay;
+    for (const auto& r : store::recommend_facts::pay_rates(db, org_id))
+        if (auto d = zones::parse_date(r.effective_date))
+            pay[r.staff_id].push_back({r.skill_id, r.rate, *d});
+    std::map<std::string, std::vector<availability::Window>> windows;
+    for (const auto& w : store::recommend_facts::availability(db, org_id)) {
+        auto a = zones::parse_time_of_day(w.start_time);
+        auto b = zones::parse_time_of_day(w.end_time);
+        if (a && b) windows[w.staff_id].push_back({w.day_of_week, *a, *b});
+    }
+    std::map<std::string, double> week_hours;
+    for (const auto& b : store::recommend_facts::booked(
+             db, org_id, zones::format_instant(week_from), zones::format_instant(week_to))) {
+        if (b.shift_id == shift.id) continue;
+        auto bs = instant_of(b.start_at);
+        if (bs < week_from || bs >= week_to) continue;  // counted in the week it starts
+        week_hours[b.staff_id] += hours_between(bs, instant_of(b.end_at));
+    }
+    std::map<std::string, std::vector<std::string>> overlaps;
+    for (const auto& b : store::recommend_facts::booked(db, org_id, zones::format_instant(start),
+                                                        zones::format_instant(end))) {
+        if (b.shift_id == shift.id) continue;  // a shift never overlaps itself
+        auto where = zones::zone_or_utc(b.location_zone.value_or(""), org_zone_name);
+        auto text =
+            clock_of(where, instant_of(b.start_at)) + "–" + clock_of(where, instant_of(b.end_at));
+        if (b.location_name) text += " at " + *b.location_name;
+        overlaps[b.staff_id].push_back(std::move(text));
+    }
+    std::map<std::string, std::vector<std::string>> away;
+    for (const auto& r : store::recommend_facts::time_off_between(
+             db, org_id, zones::format_date(start_day), zones::format_date(last_day)))
+        away[r.staff_id].push_back(time_off_text(r));
+    std::set<std::string> assigned;
+    for (const auto& a : store::assignments::of_shift(db, org_id, shift.id))
+        assigned.insert(a.staff_id);
+
+    std::vector<Entry> out;
+    out.reserve(people.size());
+    for (const auto& person : people) {
+        Entry e;
+        e.staff_id = person.id;
+        e.full_name = person.full_name;
+        e.assigned = assigned.count(person.id) > 0;
+        if (auto it = away.find(person.id); it != away.end()) {
+            e.on_time_off = true;
+            e.reasons.push_back({"time_off", join(it->second, "; ")});
+        }
+        if (auto it = overlaps.find(person.id); it != overlaps.end()) {
+            e.has_conflict = true;
+            e.reasons.push_back({"overlap", "Overlaps " + join(it->second, "; ")});
+        }
+        const auto& own_windows = windows[person.id];
+        e.availability_status = availability::status(own_windows, zone, start, end);
+        if (e.availability_status == "unavailable")
+            e.reasons.push_back(
+                {"outside_availability", availability_text(own_windows, zone, start)});
+        const auto& held = skills[person.id];
+        for (const auto& [id, name] : required) {
+            if (held.count(id))
+                ++e.matching_skill_count;
+            else
+                e.missing_skills.push_back(name);
+        }
+        e.required_skill_count = static_cast<int>(required.size());
+        if (!e.missing_skills.empty())
+            e.reasons.push_back(
+                {"missing_skills", "Missing skills: " + join(e.missing_skills, ", ")});
+        // With no skill required there is nothing a rate could be missing for.
+        e.has_pay_rate =
+            required.empty() || rates::has_rate_for_any(pay[person.id], required_ids, start_day);
+        e.hours_this_week = week_hours[person.id];
+
+        recommend::Facts f;
+        f.has_availability_records = !own_windows.empty();
+        f.availability_covers = e.availability_status == "available";
+        f.required_skill_count = e.required_skill_count;
+        f.matching_skill_count = e.matching_skill_count;
+        f.has_pay_rate = e.has_pay_rate;
+        f.has_conflict = e.has_conflict;
+        f.hours_this_week = e.hours_this_week;
+        f.shift_hours = hours_between(start, end);
+        f.weekly_hours_limit = limit;
+        auto scored = recommend::score(f);
+        e.score = scored.score;
+        e.would_exceed_weekly_limit = scored.would_exceed_weekly_limit;
+        e.approaching_overtime = scored.approaching_overtime;
+        if (e.would_exceed_weekly_limit)
+            e.reasons.push_back({"over_weekly_hours",
+                                 "Would reach " + one_decimal(e.hours_this_week + f.shift_hours) +
+                                     " h this week (limit " + hours_text(limit) + " h)"});
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool Entry::has(const std::string& code) const {
+    return std::any_of(reasons.begin(), reasons.end(),
+                       [&](const Reason& r) { return r.code == code; });
+}
+
+Result<std::vector<Entry>> for_shift(store::Connection& db, const std::string& org_id,
+                                     const std::string& shift_id,
+                                     const std::optional<Window>& moved) {
+    auto shift = store::shifts::find(db, org_id, shift_id);
+    if (!shift) return not_found("Shift not found");
+    if (moved && !(moved->start < moved->end)) return invalid("end_at must be after start_at");
+    if (moved && moved->end - moved->start > std::chrono::hours{store::kMaxShiftHours})
+        return invalid("A shift cannot be longer than 24 hours");
+    auto out = judge(db, org_id, *shift, moved, store::shift_people::active_staff(db, org_id));
+    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+        if (a.full_name != b.full_name) return a.full_name < b.full_name;
+        return a.staff_id < b.staff_id;
+    });
+    return out;
+}
+
+Result<Entry> of_person(store::Connection& db, const std::string& org_id,
+                        const std::string& shift_id, const std::string& staff_id) {
+    auto shift = store::shifts::find(db, org_id, shift_id);
+    if (!shift) return not_found("Shift not found");
+    auto person = store::shift_people::staff(db, org_id, staff_id);
+    if (!person) return not_found("Staff member not found");
+    return judge(db, org_id, *shift, std::nullopt, {*person}).front();
+}
+
+}  // namespace rotaly::eligibility

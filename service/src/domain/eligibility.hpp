@@ -1,0 +1,65 @@
+#pragma once
+// Who may work one shift, and why not. Recommendations, the assignment answer, claim flags
+// and open-shift visibility all read this one judgement, so they never disagree.
+//
+// Reasons, each with a text a manager can act on:
+//   time_off            approved time off on a day the shift touches (organisation's zone)
+//   overlap             another non-cancelled shift the person holds overlaps (never itself)
+//   outside_availability  the person's weekly windows do not cover the shift (shift's zone)
+//   missing_skills      a skill the shift's service type requires is not held
+//   over_weekly_hours   the shift would take the person past the weekly hours limit
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/member.hpp"
+#include "domain/timezone_math.hpp"
+#include "store/db.hpp"
+#include "util/result.hpp"
+
+namespace rotaly::eligibility {
+
+struct Reason {
+    std::string code;
+    std::string text;
+};
+
+struct Entry {
+    std::string staff_id;
+    std::string full_name;
+    std::vector<Reason> reasons;
+    bool eligible() const { return reasons.empty(); }
+    bool has(const std::string& code) const;
+
+    // The facts behind the reasons, which recommendations score.
+    bool assigned = false;  // already on this shift
+    int required_skill_count = 0;
+    int matching_skill_count = 0;
+    std::vector<std::string> missing_skills;
+    bool has_pay_rate = false;
+    std::string availability_status;  // "available", "unavailable", "not_set"
+    bool has_conflict = false;
+    bool on_time_off = false;
+    double hours_this_week = 0;
+    int score = 0;
+    bool would_exceed_weekly_limit = false;
+    bool approaching_overtime = false;
+};
+
+// A window the shift is being moved to (both ends, or neither).
+struct Window {
+    zones::Instant start;
+    zones::Instant end;
+};
+
+// One entry per active staff member of the caller's organisation, by name.
+Result<std::vector<Entry>> for_shift(store::Connection& db, const std::string& org_id,
+                                     const std::string& shift_id,
+                                     const std::optional<Window>& moved = std::nullopt);
+
+// The entry of one person (active or not), or not_found for an unknown shift or person.
+Result<Entry> of_person(store::Connection& db, const std::string& org_id,
+                        const std::string& shift_id, const std::string& staff_id);
+
+}  // namespace rotaly::eligibility
