@@ -339,7 +339,8 @@ TEST_F(StaffSessionSweep, a_staff_session_gets_403_from_every_office_route) {
     auto before = digest(org.people.owner.org_id);
     int refused = 0;
     for (const auto& r : route_table()) {
-        if (!r.access.needs_session()) continue;
+        // The staff clock's own routes are the ones a staff session may reach.
+        if (!r.access.needs_session() || r.access.kind() == http::Access::Kind::staff) continue;
         const auto* sample = sample_of(r);
         std::optional<json> body;
         if (sample && sample->body) body = fill_body(*sample->body, org.ids, staff);
