@@ -136,6 +136,8 @@ describe("title bar", () => {
 
     await user.click(within(nav).getByRole("link", { name: "Reports" }));
     await user.click(within(nav).getByRole("link", { name: "Staff" }));
+    // A position counts as seen once its screen is drawn: wait for the staff screen's own code.
+    await screen.findByRole("heading", { level: 1, name: "Staff" }, { timeout: 10_000 });
     await buttons(true, false, "/staff");
 
     await user.click(back());
