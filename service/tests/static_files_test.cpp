@@ -15,7 +15,10 @@ class StaticFilesTest : public ServiceTest {
   protected:
     void configure(Config& config) override {
         fs::create_directories(dir() + "/ui/assets");
+        fs::create_directories(dir() + "/ui/staff/assets");
         std::ofstream(dir() + "/ui/index.html") << "<!doctype html><div id=root></div>";
+        std::ofstream(dir() + "/ui/staff/index.html") << "<!doctype html><div id=clock></div>";
+        std::ofstream(dir() + "/ui/staff/assets/clock-5678.js") << "console.log('clock')";
         std::ofstream(dir() + "/ui/assets/app-1234.js") << "console.log('app')";
         std::ofstream(dir() + "/secret.txt") << "do not serve";
         fs::create_symlink(dir() + "/secret.txt", dir() + "/ui/leak.txt");
@@ -33,6 +36,9 @@ TEST_F(StaticFilesTest, serves_files_and_the_entry_page_for_client_routes) {
         {"/", 200, "id=root", "text/html"},
         {"/schedule", 200, "id=root", "text/html"},
         {"/staff/1b2c", 200, "id=root", "text/html"},
+        {"/staff", 200, "id=root", "text/html"},
+        {"/staff/", 200, "id=clock", "text/html"},
+        {"/staff/assets/clock-5678.js", 200, "console.log('clock')", "javascript"},
         {"/assets/app-1234.js", 200, "console.log", "javascript"},
         {"/assets/missing.js", 404, "error", "application/json"},
         {"/api/not-a-route", 404, "no such address", "application/json"},
@@ -49,7 +55,11 @@ TEST_F(StaticFilesTest, serves_files_and_the_entry_page_for_client_routes) {
     }
     EXPECT_NE(raw("GET", "/assets/app-1234.js", "").header("Cache-Control").find("immutable"),
               std::string::npos);
+    EXPECT_NE(
+        raw("GET", "/staff/assets/clock-5678.js", "").header("Cache-Control").find("immutable"),
+        std::string::npos);
     EXPECT_EQ(raw("GET", "/", "").header("Cache-Control"), "no-cache");
+    EXPECT_EQ(raw("GET", "/staff/", "").header("Cache-Control"), "no-cache");
 }
 
 }  // namespace
