@@ -252,7 +252,7 @@ describe("people journeys", () => {
     await edit.getByRole("tab", { name: /Rates/ }).click();
     await edit.getByText("No client-specific rates — the org defaults apply.").waitFor();
     await edit.getByRole("button", { name: /^Service type for this rate/ }).click();
-    await page.getByRole("option").first().click();
+    await page.getByRole("option", { name: "Companionship" }).click();
     await edit.getByLabel("Hourly rate").fill("48");
     await edit.getByRole("button", { name: "Save rate" }).click();
     await edit.getByText("$48.00").waitFor();

@@ -18,6 +18,8 @@ import {
 
 // Demo locations and their zones (Downtown inherits the organisation's), then zones whose
 // changes fall at other times of the year, added as locations when the service allows it.
+// No zone whose future changes are forecasts that zone databases disagree on (Casablanca's
+// Ramadan changes): the browser's and the service's own copies must name the same offsets.
 const CANDIDATES: { location: string; zone: string; create?: boolean }[] = [
   { location: "West Coast Hub", zone: "America/Los_Angeles" },
   { location: "London Office", zone: "Europe/London" },
@@ -25,7 +27,6 @@ const CANDIDATES: { location: string; zone: string; create?: boolean }[] = [
   { location: "e2e Santiago", zone: "America/Santiago", create: true },
   { location: "e2e Sydney", zone: "Australia/Sydney", create: true },
   { location: "e2e Auckland", zone: "Pacific/Auckland", create: true },
-  { location: "e2e Casablanca", zone: "Africa/Casablanca", create: true },
 ];
 // The service generates occurrences through 90 days after the organisation's today, which is
 // at most a day behind UTC's: a change within 89 days of UTC's today is always generated.

@@ -187,7 +187,7 @@ function PeekCard({ kind, name, href, load, triggerRef, cardRef, onClose }: Peek
           aria-hidden="true"
           className={`flex h-10 w-10 shrink-0 items-center justify-center rounded-full text-sm font-semibold ${
             clockedIn
-              ? "bg-green-600 text-white"
+              ? "bg-green-700 text-white"
               : "bg-gray-200 text-gray-700 dark:bg-gray-700 dark:text-gray-200"
           }`}
         >

@@ -331,7 +331,7 @@ export function NewShiftDialog({ defaultDate, onSaved, onCancel, onSeriesQueued 
                     onChange={(e) => setBreakText(e.target.value)}
                     className={narrowInputClass + " w-28"}
                   />
-                  <span className="text-sm text-gray-500">min</span>
+                  <span className="text-sm text-gray-500 dark:text-gray-400">min</span>
                 </div>
               </Field>
             )}
