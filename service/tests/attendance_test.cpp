@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "domain/missed.hpp"
+#include "domain/notifications.hpp"
 #include "shift_test_support.hpp"
 #include "util/ids.hpp"
 
@@ -444,6 +445,28 @@ TEST_F(AttendanceTest, a_repeated_upload_answers_the_first_and_parallel_punches_
     std::multiset<int> statuses = {a.get(), b.get()};
     EXPECT_EQ(statuses, (std::multiset<int>{200, 409}));
     EXPECT_EQ(get("/api/shifts/" + s + "/clock-events", owner).data.size(), 2u);
+}
+
+TEST_F(AttendanceTest, staff_read_and_mark_only_their_own_notifications) {
+    {
+        auto db = app().pool().acquire();
+        notifications::notify_staff(*db, owner.org_id, ana, "swap_offer", "Shift offered",
+                                    "Ben offers you Tue 10:00-12:00");
+        notifications::notify_staff(*db, owner.org_id, ben, "time_off_decided", "Time off approved",
+                                    "");
+    }
+    auto ben_token = staff_token(ben, "ben@staff.test");
+    auto mine = call("GET", "/api/staff-app/notifications", std::nullopt, ana_token);
+    ASSERT_EQ(mine.status, 200) << mine;
+    ASSERT_EQ(mine.data.size(), 1u);
+    EXPECT_EQ(mine.data[0]["kind"], "swap_offer");
+    EXPECT_TRUE(mine.data[0]["read_at"].is_null());
+    auto path = "/api/staff-app/notifications/" + mine.data[0]["id"].get<std::string>() + "/read";
+    EXPECT_EQ(call("POST", path, std::nullopt, ben_token).status, 404);
+    EXPECT_EQ(call("POST", path, std::nullopt, ana_token).status, 204);
+    auto again = call("GET", "/api/staff-app/notifications", std::nullopt, ana_token);
+    EXPECT_FALSE(again.data[0]["read_at"].is_null());
+    EXPECT_EQ(get("/api/staff-app/notifications", owner).status, 403);
 }
 
 TEST_F(AttendanceTest, staff_explain_their_own_missed_shifts_and_managers_hear_of_it) {

@@ -32,4 +32,11 @@ void notify_permission(store::Connection& db, const std::string& org_id,
     }
 }
 
+void notify_staff(store::Connection& db, const std::string& org_id, const std::string& staff_id,
+                  const std::string& kind, const std::string& title, const std::string& body,
+                  const std::optional<std::string>& shift_id) {
+    store::staff_notifications::insert(
+        db, {new_id(), org_id, staff_id, kind, title, body, shift_id, now_iso(), std::nullopt});
+}
+
 }  // namespace rotaly::notifications

@@ -6,7 +6,9 @@
 #include "http/body.hpp"
 #include "http/conditional.hpp"
 #include "http/shift_json.hpp"
+#include "store/messages_store.hpp"
 #include "util/result.hpp"
+#include "util/time.hpp"
 
 namespace rotaly::http {
 
@@ -152,6 +154,28 @@ void register_staff_clock(Api& api) {
         attendance::explain(ctx.db(), ctx.auth(), id_param(ctx, "id", "Missed-shift flag"),
                             body.text("reason_code"), body.opt_text("reason"))
             .take();
+        return Reply::none();
+    });
+
+    // The person's own notification list, newest first (the latest 100).
+    api.get("/api/staff-app/notifications", Access::staff, [](RequestContext& ctx) {
+        json out = json::array();
+        for (const auto& n : store::staff_notifications::for_staff(ctx.db(), ctx.org_id(),
+                                                                   ctx.auth().staff_id, 100))
+            out.push_back({{"id", n.id},
+                           {"kind", n.kind},
+                           {"title", n.title},
+                           {"body", n.body},
+                           {"shift_id", n.shift_id ? json(*n.shift_id) : json(nullptr)},
+                           {"created_at", n.created_at},
+                           {"read_at", n.read_at ? json(*n.read_at) : json(nullptr)}});
+        return Reply::json(out);
+    });
+
+    api.post("/api/staff-app/notifications/{id}/read", Access::staff, [](RequestContext& ctx) {
+        if (!store::staff_notifications::mark_read(ctx.db(), ctx.org_id(), ctx.auth().staff_id,
+                                                   ctx.param("id"), now_iso()))
+            throw Failure(not_found("Notification not found."));
         return Reply::none();
     });
 }

@@ -64,6 +64,49 @@ void mark_all_read(Connection& db, const std::string& org_id, const std::string&
 
 }  // namespace notifications
 
+namespace staff_notifications {
+
+void insert(Connection& db, const StaffNotificationRow& r) {
+    db.prepare(
+          "INSERT INTO staff_notifications (id, org_id, staff_id, kind, title, body, shift_id, "
+          "created_at, read_at) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)")
+        .bind_all(r.id, r.org_id, r.staff_id, r.kind, r.title, r.body, r.shift_id, r.created_at,
+                  r.read_at)
+        .run();
+}
+
+std::vector<StaffNotificationRow> for_staff(Connection& db, const std::string& org_id,
+                                            const std::string& staff_id, int limit) {
+    auto st = db.prepare(
+        "SELECT id, org_id, staff_id, kind, title, body, shift_id, created_at, read_at FROM "
+        "staff_notifications WHERE org_id = ?1 AND staff_id = ?2 ORDER BY created_at DESC, id "
+        "DESC LIMIT ?3");
+    st.bind_all(org_id, staff_id, limit);
+    std::vector<StaffNotificationRow> out;
+    while (st.step())
+        out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5),
+                       st.opt_text(6), st.text(7), st.opt_text(8)});
+    return out;
+}
+
+bool mark_read(Connection& db, const std::string& org_id, const std::string& staff_id,
+               const std::string& id, const std::string& at) {
+    {
+        auto exists = db.prepare(
+            "SELECT 1 FROM staff_notifications WHERE org_id = ?1 AND staff_id = ?2 AND id = ?3");
+        exists.bind_all(org_id, staff_id, id);
+        if (!exists.step()) return false;
+    }
+    db.prepare(
+          "UPDATE staff_notifications SET read_at = ?4 WHERE org_id = ?1 AND staff_id = ?2 AND "
+          "id = ?3 AND read_at IS NULL")
+        .bind_all(org_id, staff_id, id, at)
+        .run();
+    return true;
+}
+
+}  // namespace staff_notifications
+
 namespace support {
 
 void insert(Connection& db, const SupportTicketRow& r) {

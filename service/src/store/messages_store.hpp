@@ -19,6 +19,19 @@ struct NotificationRow {
     std::optional<std::string> read_at;
 };
 
+// An entry of a staff member's own notification list.
+struct StaffNotificationRow {
+    std::string id;
+    std::string org_id;
+    std::string staff_id;
+    std::string kind;
+    std::string title;
+    std::string body;
+    std::optional<std::string> shift_id;
+    std::string created_at;
+    std::optional<std::string> read_at;
+};
+
 struct SupportTicketRow {
     std::string id;
     std::string org_id;
@@ -46,6 +59,16 @@ bool mark_read(Connection& db, const std::string& org_id, const std::string& use
 void mark_all_read(Connection& db, const std::string& org_id, const std::string& user_id,
                    const std::string& at);
 }  // namespace notifications
+
+namespace staff_notifications {
+void insert(Connection& db, const StaffNotificationRow& row);
+// Newest first, at most `limit`.
+std::vector<StaffNotificationRow> for_staff(Connection& db, const std::string& org_id,
+                                            const std::string& staff_id, int limit);
+// False when the entry is not the person's.
+bool mark_read(Connection& db, const std::string& org_id, const std::string& staff_id,
+               const std::string& id, const std::string& at);
+}  // namespace staff_notifications
 
 namespace support {
 void insert(Connection& db, const SupportTicketRow& row);

@@ -92,6 +92,7 @@ const std::map<std::string, SampleRequest>& samples() {
                    {"device_id", "sweep-phone"}}}},
         {"POST /api/staff-app/no-shows/{id}/explain",
          {"", json{{"reason_code", "sick"}, {"reason", "Flu"}}}},
+        {"POST /api/staff-app/notifications/{id}/read", {"", std::nullopt}},
         // People: staff and client changes, rates, availability, mobile logins.
         {"POST /api/staff",
          {"", json{{"full_name", "Sweep Person"},
