@@ -38,7 +38,9 @@ const std::map<std::string, SampleRequest>& samples() {
         {"POST /api/auth/reset-password",
          {"", json{{"email", "$email"}, {"code", "123456"}, {"new_password", "other-password"}}}},
         {"PUT /api/permissions/roles",
-         {"", json{{"role", "scheduler"}, {"permission", "swaps.manage"}, {"granted", false}}}},
+         // A key whose routes every role reaches, so revoking it from schedulers mid-sweep
+         // leaves the lowest role of every other route its access.
+         {"", json{{"role", "scheduler"}, {"permission", "reports.view"}, {"granted", false}}}},
         {"PUT /api/settings/features", {"", json{{"clients_enabled", false}}}},
         {"POST /api/notifications/read-all", {"", json::object()}},
         {"POST /api/notifications/{id}/read", {"", json::object()}},
