@@ -39,7 +39,9 @@ for sid, person in db.execute(
 created = lambda i: fmt(now - timedelta(minutes=i))
 n = 5000
 swap_shifts = [s for s in shifts if s in held]
-rows, seen = [], set()
+rows = []
+seen = {r[0] for r in db.execute(
+    "SELECT shift_id FROM swap_requests WHERE status IN ('pending', 'accepted_by_staff')")}
 while len(rows) < n:
     sid = random.choice(swap_shifts)
     status = random.choice(["pending", "accepted_by_staff", "declined_by_staff", "approved", "rejected", "cancelled"])
@@ -49,8 +51,9 @@ while len(rows) < n:
     target = random.choice(staff) if random.random() < 0.8 else None
     rows.append((str(uuid.uuid4()), org, sid, held[sid], target, "Cover please", status, created(len(rows))))
 db.executemany("INSERT INTO swap_requests (id, org_id, shift_id, requester_staff_id, target_staff_id, note, status, created_at) VALUES (?,?,?,?,?,?,?,?)", rows)
-rows, pending = [], set()
-approved = set()
+rows = []
+pending = set(db.execute("SELECT shift_id, staff_id FROM open_shift_claims WHERE status = 'pending'"))
+approved = {r[0] for r in db.execute("SELECT shift_id FROM open_shift_claims WHERE status = 'approved'")}
 while len(rows) < n:
     sid, person = random.choice(shifts), random.choice(staff)
     status = random.choice(["pending", "approved", "declined", "cancelled", "expired"])

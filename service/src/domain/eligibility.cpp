@@ -8,6 +8,7 @@
 #include <set>
 
 #include "domain/availability.hpp"
+#include "domain/policy.hpp"
 #include "domain/rates.hpp"
 #include "domain/recommend.hpp"
 #include "domain/shifts.hpp"
@@ -134,12 +135,7 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
     auto zone = zone_it->second;
     auto limit = facts.limit;
 
-    // The week is Monday to Sunday in the organisation's zone, around the shift's start.
     auto start_day = zones::local_date_of(org_zone, start);
-    auto monday = date::sys_days{start_day} - date::days{availability::day_of_week(start_day)};
-    auto week_from = zones::start_of_local_day(org_zone, date::year_month_day{monday});
-    auto week_to =
-        zones::start_of_local_day(org_zone, date::year_month_day{monday + date::days{7}});
     // Whole days of time off in the organisation's zone; an overnight shift touches two.
     auto last_day =
         zones::local_date_of(org_zone, end > start ? end - std::chrono::seconds{1} : end);
@@ -151,22 +147,9 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
     auto& skills = facts.skills;
     auto& pay = facts.pay;
     auto& windows = facts.windows;
-    auto week_it = facts.weeks.find(week_from);
-    if (week_it == facts.weeks.end()) {
-        week_it = facts.weeks.emplace(week_from, decltype(facts.weeks)::mapped_type{}).first;
-        for (const auto& b : store::recommend_facts::booked(
-                 db, org_id, zones::format_instant(week_from), zones::format_instant(week_to))) {
-            auto bs = instant_of(b.start_at);
-            if (bs < week_from || bs >= week_to) continue;  // counted in the week it starts
-            week_it->second[b.staff_id].emplace_back(b.shift_id,
-                                                     hours_between(bs, instant_of(b.end_at)));
-        }
-    }
-    std::map<std::string, double> week_hours;
+    std::map<std::string, double> week_hours_of;
     for (const auto& person : people)
-        if (auto it = week_it->second.find(person.id); it != week_it->second.end())
-            for (const auto& [id, h] : it->second)
-                if (id != shift.id) week_hours[person.id] += h;
+        week_hours_of[person.id] = week_hours(start, shift.id, person.id);
     std::map<std::string, std::vector<std::string>> overlaps;
     for (const auto& b : store::recommend_facts::booked(db, org_id, zones::format_instant(start),
                                                         zones::format_instant(end))) {
@@ -219,7 +202,7 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
         // With no skill required there is nothing a rate could be missing for.
         e.has_pay_rate =
             required.empty() || rates::has_rate_for_any(pay[person.id], required_ids, start_day);
-        e.hours_this_week = week_hours[person.id];
+        e.hours_this_week = week_hours_of[person.id];
 
         recommend::Facts f;
         f.has_availability_records = !own_windows.empty();
@@ -241,6 +224,49 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
                                      " h this week (limit " + hours_text(limit) + " h)"});
         out.push_back(std::move(e));
     }
+    return out;
+}
+
+double Batch::week_hours(zones::Instant start, const std::string& shift_id,
+                         const std::string& staff_id) {
+    auto& facts = *f_;
+    // The week is Monday to Sunday in the organisation's zone, around the shift's start.
+    auto start_day = zones::local_date_of(facts.org_zone, start);
+    auto monday = date::sys_days{start_day} - date::days{availability::day_of_week(start_day)};
+    auto week_from = zones::start_of_local_day(facts.org_zone, date::year_month_day{monday});
+    auto week_it = facts.weeks.find(week_from);
+    if (week_it == facts.weeks.end()) {
+        auto week_to =
+            zones::start_of_local_day(facts.org_zone, date::year_month_day{monday + date::days{7}});
+        week_it = facts.weeks.emplace(week_from, decltype(facts.weeks)::mapped_type{}).first;
+        for (const auto& b : store::recommend_facts::booked(
+                 db_, org_id_, zones::format_instant(week_from), zones::format_instant(week_to))) {
+            auto bs = instant_of(b.start_at);
+            if (bs < week_from || bs >= week_to) continue;  // counted in the week it starts
+            week_it->second[b.staff_id].emplace_back(b.shift_id,
+                                                     hours_between(bs, instant_of(b.end_at)));
+        }
+    }
+    double hours = 0;
+    if (auto it = week_it->second.find(staff_id); it != week_it->second.end())
+        for (const auto& [id, h] : it->second)
+            if (id != shift_id) hours += h;
+    return hours;
+}
+
+Batch::Advisory Batch::advisory(const std::string& shift_id, zones::Instant start,
+                                zones::Instant end, const std::optional<std::string>& zone_name,
+                                const std::string& staff_id) {
+    auto& facts = *f_;
+    auto zone = zones::zone_or_utc(zone_name.value_or(""), facts.org_zone_name);
+    Advisory out;
+    auto w = facts.windows.find(staff_id);
+    static const std::vector<availability::Window> none;
+    out.outside_availability = availability::status(w == facts.windows.end() ? none : w->second,
+                                                    zone, start, end) == "unavailable";
+    out.would_exceed_weekly_limit =
+        policy::weekly_load(facts.limit, week_hours(start, shift_id, staff_id) +
+                                             hours_between(start, end)) == policy::WeeklyLoad::over;
     return out;
 }
 

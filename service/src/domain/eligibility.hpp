@@ -68,8 +68,21 @@ class Batch {
                              const std::vector<store::StaffBrief>& people,
                              const std::optional<Window>& moved = std::nullopt);
 
+    // The two advisory judgements alone (a claim's flags), exactly as judge() makes them,
+    // without the reads judge() needs for overlaps, skills and time off. `zone_name` is the
+    // shift's location zone, empty for none.
+    struct Advisory {
+        bool outside_availability = false;
+        bool would_exceed_weekly_limit = false;
+    };
+    Advisory advisory(const std::string& shift_id, zones::Instant start, zones::Instant end,
+                      const std::optional<std::string>& zone_name, const std::string& staff_id);
+
   private:
     struct Facts;
+    // Hours the person is booked in the organisation's week around `start`, this shift aside.
+    double week_hours(zones::Instant start, const std::string& shift_id,
+                      const std::string& staff_id);
     store::Connection& db_;
     std::string org_id_;
     std::unique_ptr<Facts> f_;

@@ -10,6 +10,7 @@
 #include "domain/request_rules.hpp"
 #include "domain/requests.hpp"
 #include "domain/shifts.hpp"
+#include "domain/timezone_math.hpp"
 #include "util/ids.hpp"
 #include "util/time.hpp"
 
@@ -210,28 +211,19 @@ int expire_started(store::Connection& db) {
 std::vector<Listed> list(store::Connection& db, const std::string& org_id,
                          const rq::ListFilter& filter) {
     auto rows = rq::claims::list(db, org_id, filter);
-    // Judge each shift once, for all of its claimants.
-    std::map<std::string, std::vector<store::StaffBrief>> claimants;
-    for (const auto& r : rows) claimants[r.shift.shift_id].push_back({r.staff_id, r.staff_name});
-    std::map<std::pair<std::string, std::string>, eligibility::Entry> judged;
+    // The flags alone, from the organisation's facts read once and each week's bookings once.
     eligibility::Batch batch(db, org_id);
-    for (auto& [shift_id, people] : claimants) {
-        auto shift = store::shifts::find(db, org_id, shift_id);
-        if (!shift) continue;
-        std::set<std::string> seen;
-        std::vector<store::StaffBrief> once;
-        for (const auto& p : people)
-            if (seen.insert(p.id).second) once.push_back(p);
-        auto entries = batch.judge(*shift, once);
-        for (auto& e : entries) judged[{shift_id, e.staff_id}] = std::move(e);
-    }
     std::vector<Listed> out;
     out.reserve(rows.size());
     for (auto& r : rows) {
         Listed l{std::move(r)};
-        if (auto it = judged.find({l.row.shift.shift_id, l.row.staff_id}); it != judged.end()) {
-            l.outside_availability = it->second.has("outside_availability");
-            l.would_exceed_weekly_limit = it->second.would_exceed_weekly_limit;
+        auto start = zones::parse_instant(l.row.shift.start_at);
+        auto end = zones::parse_instant(l.row.shift.end_at);
+        if (start && end) {
+            auto a = batch.advisory(l.row.shift.shift_id, *start, *end, l.row.shift.location_zone,
+                                    l.row.staff_id);
+            l.outside_availability = a.outside_availability;
+            l.would_exceed_weekly_limit = a.would_exceed_weekly_limit;
         }
         out.push_back(std::move(l));
     }

@@ -214,27 +214,32 @@ std::vector<Listed> list(store::Connection& db, const std::string& org_id,
                          const rq::ListFilter& filter) {
     auto rows = rq::time_off::list(db, org_id, filter);
     auto zone = org_zone(db, org_id);
-    // One read of held shifts per person, over the span of all their requests.
+    // Each day's midnight once (requests share days), then one read of held shifts over the
+    // span of them all.
     std::map<std::string, std::pair<std::string, std::string>> spans;
+    std::string from, until;
     for (const auto& r : rows) {
-        auto [from, until] = span_of(zone, r.start_date, r.end_date);
-        if (from.empty()) continue;
-        auto [it, fresh] = spans.try_emplace(r.staff_id, from, until);
-        if (!fresh) {
-            it->second.first = std::min(it->second.first, from);
-            it->second.second = std::max(it->second.second, until);
-        }
+        auto key = r.start_date + r.end_date;
+        auto it = spans.find(key);
+        if (it == spans.end())
+            it = spans.emplace(key, span_of(zone, r.start_date, r.end_date)).first;
+        const auto& [a, b] = it->second;
+        if (a.empty()) continue;
+        if (from.empty() || a < from) from = a;
+        if (until.empty() || b > until) until = b;
     }
-    std::map<std::string, std::vector<rq::HeldShift>> held;
-    for (const auto& [staff_id, span] : spans)
-        held[staff_id] = rq::held_between(db, org_id, staff_id, span.first, span.second);
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> held;
+    if (!from.empty())
+        for (auto& h : rq::held_spans_between(db, org_id, from, until))
+            held[h.staff_id].emplace_back(std::move(h.start_at), std::move(h.end_at));
     std::vector<Listed> out;
     out.reserve(rows.size());
     for (auto& r : rows) {
         Listed l{std::move(r), 0};
-        auto [from, until] = span_of(zone, l.row.start_date, l.row.end_date);
-        for (const auto& s : held[l.row.staff_id])
-            if (s.end_at > from && s.start_at < until) ++l.conflicting_shift_count;
+        const auto& [a, b] = spans[l.row.start_date + l.row.end_date];
+        if (auto it = held.find(l.row.staff_id); it != held.end() && !a.empty())
+            for (const auto& [s_start, s_end] : it->second)
+                if (s_end > a && s_start < b) ++l.conflicting_shift_count;
         out.push_back(std::move(l));
     }
     return out;
