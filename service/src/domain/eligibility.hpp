@@ -9,6 +9,7 @@
 //   missing_skills      a skill the shift's service type requires is not held
 //   over_weekly_hours   the shift would take the person past the weekly hours limit
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "domain/member.hpp"
 #include "domain/timezone_math.hpp"
 #include "store/db.hpp"
+#include "store/shift_store.hpp"
 #include "util/result.hpp"
 
 namespace rotaly::eligibility {
@@ -52,6 +54,43 @@ struct Window {
     zones::Instant start;
     zones::Instant end;
 };
+
+// Judges shifts for chosen people, reading what does not depend on the shift (skills, pay
+// rates, availability, the weekly limit) once: lists judging many shifts share one Batch.
+class Batch {
+  public:
+    Batch(store::Connection& db, std::string org_id);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // One entry per person, in the order given.
+    std::vector<Entry> judge(const store::ShiftRow& shift,
+                             const std::vector<store::StaffBrief>& people,
+                             const std::optional<Window>& moved = std::nullopt);
+
+    // The two advisory judgements alone (a claim's flags), exactly as judge() makes them,
+    // without the reads judge() needs for overlaps, skills and time off. `zone_name` is the
+    // shift's location zone, empty for none.
+    struct Advisory {
+        bool outside_availability = false;
+        bool would_exceed_weekly_limit = false;
+    };
+    Advisory advisory(const std::string& shift_id, zones::Instant start, zones::Instant end,
+                      const std::optional<std::string>& zone_name, const std::string& staff_id);
+
+  private:
+    struct Facts;
+    // Hours the person is booked in the organisation's week around `start`, this shift aside.
+    double week_hours(zones::Instant start, const std::string& shift_id,
+                      const std::string& staff_id);
+    store::Connection& db_;
+    std::string org_id_;
+    std::unique_ptr<Facts> f_;
+};
+
+// Who may see an open shift and claim it: every required skill, no overlapping shift and no
+// approved time off on its days. Availability and the weekly limit only warn.
+bool may_pick_up(const Entry& e);
 
 // One entry per active staff member of the caller's organisation, by name.
 Result<std::vector<Entry>> for_shift(store::Connection& db, const std::string& org_id,

@@ -20,23 +20,26 @@ void register_geocode_routes(Api& api);
 void register_attendance_routes(Api& api);
 // Insight: dashboard layout, money figures, reports, forecasts, margin, audit log.
 void register_insight_routes(Api& api);
+// Requests: swaps, open-shift claims, time off, and the staff page's request calls.
+void register_request_routes(Api& api);
 
 void register_all_routes(Api& api) {
-  register_app_version_routes(api);
-  register_auth_routes(api);
-  register_permissions_routes(api);
-  register_reference_routes(api);
-  register_settings_routes(api);
-  register_header_menu_routes(api);
-  register_shift_routes(api);
-  register_series_routes(api);
-  register_onboarding_routes(api);
-  // People: staff and client changes, availability, mobile logins.
-  register_people_routes(api);
-  register_org_setup_routes(api);
-  register_geocode_routes(api);
-  register_attendance_routes(api);
-  register_insight_routes(api);
+    register_app_version_routes(api);
+    register_auth_routes(api);
+    register_permissions_routes(api);
+    register_reference_routes(api);
+    register_settings_routes(api);
+    register_header_menu_routes(api);
+    register_shift_routes(api);
+    register_series_routes(api);
+    register_onboarding_routes(api);
+    // People: staff and client changes, availability, mobile logins.
+    register_people_routes(api);
+    register_org_setup_routes(api);
+    register_geocode_routes(api);
+    register_attendance_routes(api);
+    register_insight_routes(api);
+    register_request_routes(api);
 }
 
 }  // namespace rotaly::http

@@ -39,7 +39,9 @@ const std::map<std::string, SampleRequest>& samples() {
         {"POST /api/auth/reset-password",
          {"", json{{"email", "$email"}, {"code", "123456"}, {"new_password", "other-password"}}}},
         {"PUT /api/permissions/roles",
-         {"", json{{"role", "scheduler"}, {"permission", "swaps.manage"}, {"granted", false}}}},
+         // A key whose routes every role reaches, so revoking it from schedulers mid-sweep
+         // leaves the lowest role of every other route its access.
+         {"", json{{"role", "scheduler"}, {"permission", "reports.view"}, {"granted", false}}}},
         {"PUT /api/settings/features", {"", json{{"clients_enabled", false}}}},
         {"POST /api/notifications/read-all", {"", json::object()}},
         {"POST /api/notifications/{id}/read", {"", json::object()}},
@@ -180,8 +182,8 @@ const std::map<std::string, SampleRequest>& samples() {
         {"DELETE /api/billing-rates/{id}", {"", std::nullopt}},
         // Insight: ranges are instants; the layout is a bare list.
         {"PUT /api/dashboard",
-         {"", json::array({json{{"i", "w1"}, {"type", "sch_total"}, {"x", 0}, {"y", 0},
-                                {"w", 3}, {"h", 3}}})}},
+         {"", json::array({json{
+                  {"i", "w1"}, {"type", "sch_total"}, {"x", 0}, {"y", 0}, {"w", 3}, {"h", 3}}})}},
         {"GET /api/financial/summary", {instants, std::nullopt}},
         {"GET /api/financial/timeseries", {instants + "&bucket=week", std::nullopt}},
         {"GET /api/financial/margin", {instants, std::nullopt}},
@@ -192,6 +194,44 @@ const std::map<std::string, SampleRequest>& samples() {
         {"GET /api/reports/shift-variance", {instants, std::nullopt}},
         {"GET /api/forecast/staffing", {instants, std::nullopt}},
         {"GET /api/forecast/client-volume", {instants + "&weeks=4", std::nullopt}},
+        // Requests: swaps, claims and time off, made for a person or by the staff member.
+        {"GET /api/swap-requests", {"?status=pending", std::nullopt}},
+        {"GET /api/claims", {"?status=pending", std::nullopt}},
+        {"GET /api/time-off", {"?status=pending", std::nullopt}},
+        {"POST /api/swap-requests",
+         {"", json{{"staff_id", "$staff"},
+                   {"shift_id", "$shift"},
+                   {"target_staff_id", nullptr},
+                   {"note", "Sweep cover"}}}},
+        {"POST /api/swap-requests/{id}/accept", {"", json::object()}},
+        {"POST /api/swap-requests/{id}/decline", {"", std::nullopt}},
+        {"POST /api/swap-requests/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/swap-requests/{id}/approve", {"", std::nullopt}},
+        {"POST /api/swap-requests/{id}/reject", {"", std::nullopt}},
+        {"POST /api/claims",
+         {"", json{{"staff_id", "$staff"}, {"shift_id", "$shift"}, {"note", "Sweep claim"}}}},
+        {"POST /api/claims/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/claims/{id}/approve", {"", std::nullopt}},
+        {"POST /api/claims/{id}/decline", {"", std::nullopt}},
+        {"POST /api/time-off",
+         {"", json{{"staff_id", "$staff"},
+                   {"start_date", "2030-06-10"},
+                   {"end_date", "2030-06-11"},
+                   {"kind", "vacation"},
+                   {"reason", "Sweep trip"}}}},
+        {"POST /api/time-off/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/time-off/{id}/approve", {"", json{{"manager_note", "Sweep"}}}},
+        {"POST /api/time-off/{id}/decline", {"", json{{"manager_note", nullptr}}}},
+        {"POST /api/staff-app/time-off",
+         {"", json{{"start_date", "2030-06-10"}, {"end_date", "2030-06-10"}, {"kind", "sick"}}}},
+        {"POST /api/staff-app/time-off/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/staff-app/claims", {"", json{{"shift_id", "$shift"}, {"note", nullptr}}}},
+        {"POST /api/staff-app/claims/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/staff-app/swap-requests",
+         {"", json{{"shift_id", "$shift"}, {"target_staff_id", nullptr}}}},
+        {"POST /api/staff-app/swap-requests/{id}/accept", {"", std::nullopt}},
+        {"POST /api/staff-app/swap-requests/{id}/decline", {"", std::nullopt}},
+        {"POST /api/staff-app/swap-requests/{id}/cancel", {"", std::nullopt}},
     };
     return table;
 }
@@ -261,6 +301,11 @@ RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
         punch.bind_all(owner.org_id);
         if (punch.step()) ids["clock_event"] = punch.text(0);
     }
+
+    // Requests: the demo's first swap, claim and time-off request.
+    ids["swap_request"] = first_id("/api/swap-requests");
+    ids["claim"] = first_id("/api/claims");
+    ids["time_off"] = first_id("/api/time-off");
 
     // A shift with an assignee of its own, so every shift call has a real target.
     auto shift = post("/api/shifts",
