@@ -59,7 +59,11 @@ describe("margin by client", () => {
     const dialog = await screen.findByRole("dialog", { name: "Margin by client" });
     const table = await within(dialog).findByRole("table");
     const rows = within(table).getAllByRole("row").slice(1);
-    expect(rows.map((r) => r.cells[0].textContent)).toEqual(["Oak Lodge", "No client", "Harbour Homes"]);
+    expect(rows.map((r) => (r as HTMLTableRowElement).cells[0].textContent)).toEqual([
+      "Oak Lodge",
+      "No client",
+      "Harbour Homes",
+    ]);
     expect(within(rows[0]).getByText("-$60")).toHaveClass("text-red-700");
 
     await userEvent.click(within(dialog).getByRole("button", { name: "Oak Lodge" }));
