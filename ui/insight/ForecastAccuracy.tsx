@@ -5,7 +5,7 @@ import { calendarDate } from "./range";
 import { backtestSentence } from "./reportsModel";
 import type { Backtest } from "./types";
 
-export function ForecastAccuracy({
+export default function ForecastAccuracy({
   backtest,
   unit,
   zone,

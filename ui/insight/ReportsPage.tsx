@@ -1,6 +1,6 @@
 // One report at a time over a chosen range: a table, a CSV file, a printout.
 import { Download, Printer } from "lucide-react";
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { csvText } from "../core/csv";
 import { Select } from "../core/dialogs/Select";
 import { saveTextFile } from "../core/download";
@@ -16,7 +16,6 @@ import {
   getVarianceReport,
   type Range,
 } from "./api";
-import { ForecastAccuracy } from "./ForecastAccuracy";
 import { chipButton, DateField, primaryButton, secondaryButton } from "./parts";
 import "./print.css";
 import { addDays, isDate, monthOf, weekOf, zonedRange } from "./range";
@@ -33,6 +32,9 @@ import {
   type ReportType,
 } from "./reportsModel";
 import { ReportTableView, VarianceTiles } from "./ReportTableView";
+
+// The accuracy chart brings the chart library; only forecasts need it.
+const ForecastAccuracy = lazy(() => import("./ForecastAccuracy"));
 
 async function runReport(type: ReportType, range: Range): Promise<LoadedReport> {
   switch (type) {
@@ -182,11 +184,13 @@ export default function ReportsPage() {
         <>
           {shown.type === "variance" && <VarianceTiles counts={varianceCounts(shown.rows)} />}
           {(shown.type === "staffing_demand" || shown.type === "client_demand") && (
-            <ForecastAccuracy
-              backtest={shown.forecast.backtest}
-              unit={shown.type === "staffing_demand" ? "hrs" : "visits"}
-              zone={zone}
-            />
+            <Suspense fallback={null}>
+              <ForecastAccuracy
+                backtest={shown.forecast.backtest}
+                unit={shown.type === "staffing_demand" ? "hrs" : "visits"}
+                zone={zone}
+              />
+            </Suspense>
           )}
           <ReportTableView table={reportTable(shown, from, to, zone)} />
         </>
