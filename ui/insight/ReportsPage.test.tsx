@@ -157,9 +157,9 @@ describe("running a report", () => {
       within(table).getByText(/^Based on the last 8 weeks\. Each day is the average/),
     ).toBeInTheDocument();
     expect(within(table).getByText("1 over")).toBeInTheDocument();
-    expect(
-      screen.getByText("Over the last 4 weeks this forecast was off by 14% on average"),
-    ).toBeInTheDocument();
+    // The chart library loads on first use.
+    const sentence = "Over the last 4 weeks this forecast was off by 14% on average";
+    expect(await screen.findByText(sentence, {}, { timeout: 15_000 })).toBeInTheDocument();
     expect(screen.queryByText("Long shifts")).not.toBeInTheDocument();
   });
 
