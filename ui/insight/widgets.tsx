@@ -93,7 +93,10 @@ export function FigureCard({
   failed,
   fallbackLabel,
   action,
+  fill = true,
 }: {
+  /** False when a list follows the figure in the same widget. */
+  fill?: boolean;
   icon: LucideIcon;
   figure: Figure | null;
   loading: boolean;
@@ -105,7 +108,7 @@ export function FigureCard({
   const trend = figure && !failed ? trendText(figure.trend) : null;
   const rising = figure?.trend !== null && figure?.trend !== undefined && figure.trend >= 0;
   return (
-    <div className="flex h-full items-center gap-3">
+    <div className={`flex items-center gap-3 ${fill ? "h-full" : ""}`}>
       <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-lg bg-indigo-50 text-indigo-600 dark:bg-indigo-950 dark:text-indigo-300">
         <Icon className="h-5 w-5" aria-hidden="true" />
       </div>
@@ -382,6 +385,7 @@ function WhosIn() {
         loading={false}
         failed={failed}
         fallbackLabel="Clocked in now"
+        fill={false}
       />
       <ul className="min-h-0 flex-1 divide-y divide-gray-100 overflow-auto text-sm dark:divide-gray-800">
         {inNow.map((row) => (
