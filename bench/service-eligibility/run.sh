@@ -29,6 +29,10 @@ read -r shift_id moved_from moved_to < <(python3 - "$work/bench.db" <<'PY'
 import sqlite3, sys
 from datetime import datetime, timedelta, timezone
 db = sqlite3.connect(sys.argv[1])
+# The audit triggers ask the service's connection who is writing: a seed is nobody's change.
+for name, value in (("rotaly_quiet", 1), ("rotaly_actor_id", None), ("rotaly_actor_name", None),
+                    ("rotaly_write_id", None)):
+    db.create_function(name, 0, lambda v=value: v)
 soon = (datetime.now(timezone.utc) + timedelta(days=2)).strftime("%Y-%m-%dT%H:%M:%S.000Z")
 sid, start, end = db.execute(
     "SELECT id, start_at, end_at FROM shifts WHERE start_at >= ? AND status <> 'cancelled' "

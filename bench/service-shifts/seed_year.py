@@ -18,6 +18,10 @@ def iso(t):
 
 def main():
     db = sqlite3.connect(sys.argv[1])
+    # The audit triggers ask the service's connection who is writing: a seed is nobody's change.
+    for name, value in (("rotaly_quiet", 1), ("rotaly_actor_id", None), ("rotaly_actor_name", None),
+                        ("rotaly_write_id", None)):
+        db.create_function(name, 0, lambda v=value: v)
     rng = random.Random(20250301)
     org_id = db.execute("SELECT id FROM organisations ORDER BY rowid LIMIT 1").fetchone()[0]
     staff = [r[0] for r in db.execute("SELECT id FROM staff WHERE org_id = ? AND active = 1", (org_id,))]

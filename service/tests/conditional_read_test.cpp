@@ -116,7 +116,9 @@ TEST_F(ConditionalReadTest, every_table_of_schedule_data_raises_the_version) {
     if (on_postgres()) GTEST_SKIP() << "reads SQLite's catalogue; the forms are kept together";
     const std::set<std::string> not_schedule_data = {
         "sessions",     "email_codes",     "outbox",    "notifications", "jobs",
-        "org_versions", "support_tickets", "audit_log", "demo_scenes"};
+        "org_versions", "support_tickets", "audit_log", "demo_scenes",
+        // A user's own dashboard arrangement.
+        "dashboard_layouts"};
     auto db = app().pool().acquire();
     auto tables = db->prepare(
         "SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND EXISTS (SELECT 1 FROM "

@@ -61,6 +61,7 @@ const std::map<std::string, const char*> member_writes = {
     {"POST /api/support", "anyone may ask for help"},
     {"PUT /api/profile", "the caller's own account"},
     {"POST /api/shifts/export", "a read: reads need a session only"},
+    {"PUT /api/dashboard", "the caller's own dashboard layout"},
 };
 
 TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {

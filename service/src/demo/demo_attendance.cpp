@@ -15,6 +15,7 @@
 #include "domain/shifts.hpp"
 #include "domain/timezone_math.hpp"
 #include "store/accounts_store.hpp"
+#include "store/actor.hpp"
 #include "store/attendance_store.hpp"
 #include "store/reference_store.hpp"
 #include "store/shift_store.hpp"
@@ -244,6 +245,7 @@ bool renew_attendance_scene(App& app) {
     auto conn = app.pool().acquire();
     auto manager = store::users::find_by_email(*conn, "manager@demo.rotaly.test");
     if (!manager) return false;
+    store::QuietWrites quiet;  // the demo's clock, not anyone's change
     store::Transaction tx(*conn, manager->org_id);
     auto built = att::scene_built_at(*conn, manager->org_id);
     if (built && *zones::parse_instant(*built) > zones::now() - hours{2}) return false;

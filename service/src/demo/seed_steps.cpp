@@ -13,6 +13,8 @@ std::vector<SeedStep> seed_steps() {
       {"people_logins", seed_demo_people},
       // Attendance: people on the clock now, someone late, the review queue, a correction.
       {"attendance", seed_demo_attendance},
+      // Insight: months of worked history, changing clients, a loss, unfilled shifts, a layout, an audit trail.
+      {"insight", seed_demo_insight},
   };
 }
 

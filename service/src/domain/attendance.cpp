@@ -399,6 +399,9 @@ Result<json> history(store::Connection& db, const Member& who, const std::string
     json deleted = json::array();
     for (const auto& a : store::audit::of_table_since(db, who.org_id, "clock_events",
                                                       at(from - std::chrono::hours{24}))) {
+        // Corrections only: the trail's plain record of every punch (created, ...) is no
+        // correction.
+        if (a.action == "created" || a.action == "updated" || a.action == "deleted") continue;
         auto before = a.before_data ? json::parse(*a.before_data, nullptr, false) : json();
         auto after = a.after_data ? json::parse(*a.after_data, nullptr, false) : json();
         const json& any = after.is_object() ? after : before;

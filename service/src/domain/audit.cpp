@@ -1,5 +1,6 @@
 #include "domain/audit.hpp"
 
+#include "store/actor.hpp"
 #include "store/audit_store.hpp"
 #include "util/ids.hpp"
 #include "util/time.hpp"
@@ -22,6 +23,7 @@ void record(store::Connection& db, const std::string& org_id, const Member* who,
     if (!before.is_null()) row.before_data = before.dump();
     if (!after.is_null()) row.after_data = after.dump();
     row.created_at = now_iso();
+    if (!store::current_write_id().empty()) row.write_id = store::current_write_id();
     store::audit::insert(db, row);
 }
 

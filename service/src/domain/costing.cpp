@@ -73,6 +73,36 @@ double cents(double dollars) {
     return std::round(dollars * 100.0) / 100.0;
 }
 
+std::vector<PricedPortion> price_shift(const RateBook& book, const store::ShiftRow& shift,
+                                       const std::vector<store::SegmentRow>& segments,
+                                       const std::vector<std::string>& staff_ids,
+                                       date::year_month_day day) {
+    std::vector<PricedPortion> out;
+    for (const auto& portion : portions_of(shift, segments)) {
+        PricedPortion p;
+        p.service_type_id = portion.service_type_id;
+        p.hours = portion.hours();
+        if (auto r = bill_rate(book, portion, shift.client_id, day))
+            p.revenue = amount(*r, p.hours);
+        for (const auto& staff_id : staff_ids) {
+            auto r = pay_rate(book, staff_id, portion, day);
+            p.pay.emplace_back(staff_id, r ? amount(*r, p.hours) : 0.0);
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::optional<date::year_month_day> RateDays::of(const store::ShiftRow& shift) {
+    auto start = zones::parse_instant(shift.start_at);
+    if (!start) return std::nullopt;
+    auto key = shift.location_id.value_or("");
+    auto it = zones_.find(key);
+    if (it == zones_.end())
+        it = zones_.emplace(key, shifts::zone_for(db_, org_id_, shift.location_id)).first;
+    return zones::local_date_of(it->second, *start);
+}
+
 Totals over_range(store::Connection& db, const RateBook& book, const std::string& org_id,
                   zones::Instant from, zones::Instant to) {
     return over_range(db, std::vector<const RateBook*>{&book}, org_id, from, to).front();
@@ -89,35 +119,24 @@ std::vector<Totals> over_range(store::Connection& db, const std::vector<const Ra
     std::map<std::string, std::vector<store::SegmentRow>> segments;
     for (auto& g : store::segments::in_range(db, org_id, from_text, to_text))
         segments[g.shift_id].push_back(std::move(g));
-    std::map<std::string, const date::time_zone*> zone_of_location;
     static const std::vector<std::string> nobody;
     static const std::vector<store::SegmentRow> unsplit;
+    RateDays days(db, org_id);
 
     std::vector<Totals> totals(books.size());
     for (const auto& s : shifts) {
         if (s.status == "cancelled") continue;
-        auto key = s.location_id.value_or("");
-        auto zone_it = zone_of_location.find(key);
-        if (zone_it == zone_of_location.end())
-            zone_it =
-                zone_of_location.emplace(key, shifts::zone_for(db, org_id, s.location_id)).first;
-        auto start = zones::parse_instant(s.start_at);
-        if (!start) continue;
-        auto day = zones::local_date_of(zone_it->second, *start);
+        auto day = days.of(s);
+        if (!day) continue;
         auto staff_it = people.find(s.id);
         const auto& staff = staff_it == people.end() ? nobody : staff_it->second;
         auto seg_it = segments.find(s.id);
-        for (const auto& portion :
-             portions_of(s, seg_it == segments.end() ? unsplit : seg_it->second)) {
-            double hours = portion.hours();
-            for (std::size_t i = 0; i < books.size(); ++i) {
-                if (auto r = bill_rate(*books[i], portion, s.client_id, day))
-                    totals[i].revenue += amount(*r, hours);
-                for (const auto& staff_id : staff)
-                    if (auto r = pay_rate(*books[i], staff_id, portion, day))
-                        totals[i].pay += amount(*r, hours);
+        const auto& parts = seg_it == segments.end() ? unsplit : seg_it->second;
+        for (std::size_t i = 0; i < books.size(); ++i)
+            for (const auto& p : price_shift(*books[i], s, parts, staff, *day)) {
+                totals[i].revenue += p.revenue;
+                for (const auto& [id, pay] : p.pay) totals[i].pay += pay;
             }
-        }
     }
     for (auto& t : totals) {
         t.pay = cents(t.pay);

@@ -46,6 +46,34 @@ std::optional<double> bill_rate(const RateBook& book, const Portion& portion,
 // rate × hours, rounded to the cent (halves away from zero).
 double amount(double rate, double hours);
 
+// One priced portion of a shift: its revenue and the pay of each assigned person, every
+// amount already rounded to the cent, so any grouping of them adds up to the same totals.
+struct PricedPortion {
+    std::optional<std::string> service_type_id;
+    double hours = 0;
+    double revenue = 0;
+    std::vector<std::pair<std::string, double>> pay;  // staff id, amount
+};
+// Prices a shift portion by portion on the rates in force on `day` (its start's date in its
+// own zone). Status is not looked at: callers leave out what they do not count.
+std::vector<PricedPortion> price_shift(const RateBook& book, const store::ShiftRow& shift,
+                                       const std::vector<store::SegmentRow>& segments,
+                                       const std::vector<std::string>& staff_ids,
+                                       date::year_month_day day);
+
+// The date whose rates price a shift: its start's date in the shift's zone (its location's,
+// else the organisation's). Zones are looked up once per location.
+class RateDays {
+  public:
+    RateDays(store::Connection& db, std::string org_id) : db_(db), org_id_(std::move(org_id)) {}
+    std::optional<date::year_month_day> of(const store::ShiftRow& shift);
+
+  private:
+    store::Connection& db_;
+    std::string org_id_;
+    std::map<std::string, const date::time_zone*> zones_;
+};
+
 struct Totals {
     double pay = 0;
     double revenue = 0;

@@ -5,10 +5,12 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "domain/audit.hpp"
 #include "domain/notifications.hpp"
 #include "domain/recurrence.hpp"
 #include "domain/shifts.hpp"
 #include "domain/timezone_math.hpp"
+#include "store/actor.hpp"
 #include "store/shift_store.hpp"
 #include "util/ids.hpp"
 #include "util/time.hpp"
@@ -125,11 +127,16 @@ Result<Created> create(store::Connection& db, const Member& who, const NewSeries
 }
 
 int generate(store::Connection& db, store::SeriesRow& s, date::year_month_day through) {
+    // One audit entry per series and run, the service's own, instead of one per occurrence.
+    store::QuietWrites quiet;
     store::Transaction tx(db, s.org_id);
     // Read again under the write lock: a job and the minute tick may race for one series,
     // and the second must start from the first one's generation mark.
     if (auto fresh = store::series::find(db, s.org_id, s.id)) s = std::move(*fresh);
     int created = generate_rows(db, s, through);
+    if (created > 0)
+        audit::record(db, s.org_id, nullptr, "occurrences_generated", "shift_series", s.id, nullptr,
+                      {{"created", created}, {"through", zones::format_date(through)}});
     tx.commit();
     return created;
 }

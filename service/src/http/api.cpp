@@ -7,6 +7,7 @@
 #include "domain/permissions.hpp"
 #include "domain/sessions.hpp"
 #include "http/cookies.hpp"
+#include "store/actor.hpp"
 #include "util/result.hpp"
 
 namespace rotaly::http {
@@ -254,7 +255,11 @@ void Api::dispatch(const Request& req, Response& res) {
             auto member = sessions::authenticate(ctx.db(), app_.signing_key(), token);
             if (member) ctx.set_user(member.value());
         }
+        // The writes of the handler are the signed-in member's (the audit trail reads it).
+        std::optional<store::ActingAs> acting;
+        if (ctx.signed_in()) acting.emplace(store::Actor{ctx.auth().id, ctx.auth().full_name});
         Reply reply = route->handler(ctx);
+        acting.reset();
         res.status = reply.status;
         for (auto& [k, v] : reply.headers) res.set_header(k, v);
         if (reply.producer) {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "store/actor.hpp"
+
 namespace rotaly::store {
 
 namespace {
@@ -121,6 +123,8 @@ CopyReport copy_database(Connection& from, Connection& to) {
             "the PostgreSQL database already holds organisations; copy into "
             "an empty one");
     auto tables = tables_of(from);
+    // The audit trail is copied as it stands; the copied rows are no new changes.
+    QuietWrites quiet;
 
     CopyReport report;
     {

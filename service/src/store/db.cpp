@@ -1,5 +1,6 @@
 #include "store/db.hpp"
 
+#include "store/actor.hpp"
 #include "store/engines.hpp"
 
 namespace rotaly::store {
@@ -108,9 +109,20 @@ std::unique_ptr<Connection> open_connection(const std::string& address,
 
 Transaction::Transaction(Connection& conn, std::string_view org_id) : conn_(conn) {
     conn_.begin_write(org_id);
+    try {
+        actor_detail::begin(conn_);
+    } catch (...) {
+        try {
+            conn_.rollback();
+        } catch (...) {
+        }
+        actor_detail::end();
+        throw;
+    }
 }
 
 Transaction::~Transaction() {
+    actor_detail::end();
     if (!done_) {
         try {
             conn_.rollback();

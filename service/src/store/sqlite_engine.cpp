@@ -5,11 +5,34 @@
 
 #include <type_traits>
 
+#include "store/actor.hpp"
 #include "store/engines.hpp"
 
 namespace rotaly::store {
 
 namespace {
+
+// The audit triggers' view of who is writing (store/actor.hpp); NULL when nobody is named.
+void result_text(sqlite3_context* c, const std::optional<std::string>& v) {
+    if (v && !v->empty())
+        sqlite3_result_text(c, v->c_str(), static_cast<int>(v->size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_result_null(c);
+}
+void actor_id_fn(sqlite3_context* c, int, sqlite3_value**) {
+    const Actor* a = current_actor();
+    result_text(c, a ? a->id : std::nullopt);
+}
+void actor_name_fn(sqlite3_context* c, int, sqlite3_value**) {
+    const Actor* a = current_actor();
+    result_text(c, a ? a->name : std::nullopt);
+}
+void write_id_fn(sqlite3_context* c, int, sqlite3_value**) {
+    result_text(c, current_write_id());
+}
+void quiet_fn(sqlite3_context* c, int, sqlite3_value**) {
+    sqlite3_result_int(c, writes_quiet() ? 1 : 0);
+}
 
 DbError::Kind kind_of(int rc) {
     switch (rc & 0xff) {
@@ -99,6 +122,14 @@ class SqliteConnection final : public Connection {
         }
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, options.busy_timeout_ms);
+        sqlite3_create_function_v2(db_, "rotaly_actor_id", 0, SQLITE_UTF8, nullptr, actor_id_fn,
+                                   nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db_, "rotaly_actor_name", 0, SQLITE_UTF8, nullptr, actor_name_fn,
+                                   nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db_, "rotaly_write_id", 0, SQLITE_UTF8, nullptr, write_id_fn,
+                                   nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db_, "rotaly_quiet", 0, SQLITE_UTF8, nullptr, quiet_fn, nullptr,
+                                   nullptr, nullptr);
         exec("PRAGMA foreign_keys = ON");
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA synchronous = NORMAL");

@@ -16,6 +16,7 @@ namespace {
 // get the other organisation's ids. Dates lie in 2030 so no policy cutoff applies.
 const std::map<std::string, SampleRequest>& samples() {
     const std::string range = "?from=2030-06-01&to=2030-06-30";
+    const std::string instants = "?from=2030-06-01T00:00:00.000Z&to=2030-06-30T23:59:59.000Z";
     json shift_fields = {{"start_at", "2030-06-05T14:00:00.000Z"},
                          {"end_at", "2030-06-05T18:00:00.000Z"},
                          {"client_id", "$client"},
@@ -177,6 +178,20 @@ const std::map<std::string, SampleRequest>& samples() {
                    {"rate", 55},
                    {"effective_date", "2030-06-01"}}}},
         {"DELETE /api/billing-rates/{id}", {"", std::nullopt}},
+        // Insight: ranges are instants; the layout is a bare list.
+        {"PUT /api/dashboard",
+         {"", json::array({json{{"i", "w1"}, {"type", "sch_total"}, {"x", 0}, {"y", 0},
+                                {"w", 3}, {"h", 3}}})}},
+        {"GET /api/financial/summary", {instants, std::nullopt}},
+        {"GET /api/financial/timeseries", {instants + "&bucket=week", std::nullopt}},
+        {"GET /api/financial/margin", {instants, std::nullopt}},
+        {"GET /api/reports/staff-hours", {instants, std::nullopt}},
+        {"GET /api/reports/client-visits", {instants, std::nullopt}},
+        {"GET /api/reports/unfilled-shifts", {instants, std::nullopt}},
+        {"GET /api/reports/shift-roster", {instants, std::nullopt}},
+        {"GET /api/reports/shift-variance", {instants, std::nullopt}},
+        {"GET /api/forecast/staffing", {instants, std::nullopt}},
+        {"GET /api/forecast/client-volume", {instants + "&weeks=4", std::nullopt}},
     };
     return table;
 }
