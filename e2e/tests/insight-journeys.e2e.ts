@@ -49,14 +49,16 @@ describe("the dashboard", () => {
     const page = first.page;
     await page.goto(`${service.baseUrl}/dashboard`);
     await dashboardSettled(page);
-    const before = await box(page, "Total Shifts");
+    // The demo manager's own arrangement has Top Clients five columns wide at column 3.
+    const target = "Top Clients by Revenue";
+    const before = await box(page, target);
 
     await page.getByRole("button", { name: "Edit" }).click();
-    const header = page.getByRole("region", { name: "Total Shifts", exact: true }).locator("header");
+    const header = page.getByRole("region", { name: target, exact: true }).locator("header");
     const grip = await header.boundingBox();
     if (!grip) throw new Error("no header");
     // Three columns to the left and four rows down: whole cells, whatever the pointer's rest.
-    const pitch = (before.width + 12) / 3;
+    const pitch = (before.width + 12) / 5;
     await page.mouse.move(grip.x + 20, grip.y + 10);
     await page.mouse.down();
     await page.mouse.move(grip.x + 20 - pitch * 3 - 10, grip.y + 10 + 42 * 4 + 8, { steps: 8 });
@@ -67,7 +69,7 @@ describe("the dashboard", () => {
       .getByRole("button", { name: "Who's In Now" })
       .click();
     await page.getByRole("button", { name: "Done" }).click();
-    const moved = await box(page, "Total Shifts");
+    const moved = await box(page, target);
     expect(Math.round(moved.x - before.x)).toBe(Math.round(-pitch * 3));
     expect(Math.round(moved.y - before.y)).toBe(42 * 4);
     await page.waitForTimeout(1500); // the layout is saved 800 ms after the last change
@@ -75,7 +77,7 @@ describe("the dashboard", () => {
     const second = await signInAs(browser, service.baseUrl, "manager@demo.rotaly.test");
     await second.page.goto(`${service.baseUrl}/dashboard`);
     await second.page.getByRole("region", { name: "Who's In Now" }).waitFor();
-    const there = await box(second.page, "Total Shifts");
+    const there = await box(second.page, target);
     expect([there.x, there.y]).toEqual([moved.x, moved.y]);
     await first.context.close();
     await second.context.close();
