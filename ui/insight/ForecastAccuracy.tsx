@@ -34,9 +34,21 @@ export default function ForecastAccuracy({
             <XAxis dataKey="week" tick={{ fontSize: 11, fill: "#808390" }} />
             <YAxis tick={{ fontSize: 11, fill: "#808390" }} width={40} />
             <Tooltip formatter={(value) => `${String(value)} ${unit}`} />
-            <Legend />
-            <Bar dataKey="Forecast" fill="#7367F0" maxBarSize={40} radius={[4, 4, 0, 0]} />
-            <Bar dataKey="Actual" fill="#28C76F" maxBarSize={40} radius={[4, 4, 0, 0]} />
+            <Legend wrapperStyle={{ fontSize: 12 }} />
+            <Bar
+              isAnimationActive={false}
+              dataKey="Forecast"
+              fill="#7367F0"
+              maxBarSize={40}
+              radius={[4, 4, 0, 0]}
+            />
+            <Bar
+              isAnimationActive={false}
+              dataKey="Actual"
+              fill="#28C76F"
+              maxBarSize={40}
+              radius={[4, 4, 0, 0]}
+            />
           </BarChart>
         </ResponsiveContainer>
       </div>

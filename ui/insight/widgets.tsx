@@ -199,15 +199,23 @@ function TrendChart({ ctx }: { ctx: WidgetContext }) {
         <XAxis dataKey="label" tick={AXIS} />
         <YAxis tick={AXIS} tickFormatter={formatCompactMoney} width={56} />
         <Tooltip formatter={moneyTooltip} />
-        <Legend />
+        <Legend wrapperStyle={{ fontSize: 12 }} />
         <Area
+          isAnimationActive={false}
           type="monotone"
           dataKey="Revenue"
           stroke={REVENUE_COLOR}
           fill={REVENUE_COLOR}
           fillOpacity={0.2}
         />
-        <Area type="monotone" dataKey="Cost" stroke={COST_COLOR} fill={COST_COLOR} fillOpacity={0.2} />
+        <Area
+          isAnimationActive={false}
+          type="monotone"
+          dataKey="Cost"
+          stroke={COST_COLOR}
+          fill={COST_COLOR}
+          fillOpacity={0.2}
+        />
       </AreaChart>
     </ResponsiveContainer>
   );
@@ -229,9 +237,21 @@ function ByServiceChart({ ctx }: { ctx: WidgetContext }) {
         <XAxis dataKey="name" tick={AXIS} />
         <YAxis tick={AXIS} tickFormatter={formatCompactMoney} width={56} />
         <Tooltip formatter={moneyTooltip} />
-        <Legend />
-        <Bar dataKey="Revenue" fill={REVENUE_COLOR} maxBarSize={40} radius={[4, 4, 0, 0]} />
-        <Bar dataKey="Cost" fill={COST_COLOR} maxBarSize={40} radius={[4, 4, 0, 0]} />
+        <Legend wrapperStyle={{ fontSize: 12 }} />
+        <Bar
+          isAnimationActive={false}
+          dataKey="Revenue"
+          fill={REVENUE_COLOR}
+          maxBarSize={40}
+          radius={[4, 4, 0, 0]}
+        />
+        <Bar
+          isAnimationActive={false}
+          dataKey="Cost"
+          fill={COST_COLOR}
+          maxBarSize={40}
+          radius={[4, 4, 0, 0]}
+        />
       </BarChart>
     </ResponsiveContainer>
   );
@@ -255,7 +275,13 @@ function HorizontalBars({
         <XAxis type="number" tick={AXIS} tickFormatter={money ? formatCompactMoney : undefined} />
         <YAxis type="category" dataKey="name" tick={AXIS} width={100} />
         <Tooltip formatter={money ? moneyTooltip : undefined} />
-        <Bar dataKey={valueKey} fill={color} maxBarSize={18} radius={[0, 4, 4, 0]} />
+        <Bar
+          isAnimationActive={false}
+          dataKey={valueKey}
+          fill={color}
+          maxBarSize={18}
+          radius={[0, 4, 4, 0]}
+        />
       </BarChart>
     </ResponsiveContainer>
   );
@@ -332,7 +358,14 @@ function HoursTrend({ ctx }: { ctx: WidgetContext }) {
         <XAxis dataKey="label" tick={AXIS} />
         <YAxis tick={AXIS} width={40} />
         <Tooltip />
-        <Area type="monotone" dataKey="Hours" stroke={HOURS_COLOR} fill={HOURS_COLOR} fillOpacity={0.2} />
+        <Area
+          isAnimationActive={false}
+          type="monotone"
+          dataKey="Hours"
+          stroke={HOURS_COLOR}
+          fill={HOURS_COLOR}
+          fillOpacity={0.2}
+        />
       </AreaChart>
     </ResponsiveContainer>
   );
@@ -355,6 +388,7 @@ function ByService({ ctx }: { ctx: WidgetContext }) {
     <ResponsiveContainer width="100%" height="100%">
       <PieChart>
         <Pie
+          isAnimationActive={false}
           data={slices}
           dataKey="count"
           nameKey="name"
@@ -367,7 +401,7 @@ function ByService({ ctx }: { ctx: WidgetContext }) {
           ))}
         </Pie>
         <Tooltip />
-        <Legend />
+        <Legend wrapperStyle={{ fontSize: 12 }} />
       </PieChart>
     </ResponsiveContainer>
   );
