@@ -421,7 +421,12 @@ function WhosIn() {
         fallbackLabel="Clocked in now"
         fill={false}
       />
-      <ul className="min-h-0 flex-1 divide-y divide-gray-100 overflow-auto text-sm dark:divide-gray-800">
+      {/* A scrolling list takes the focus so the keyboard can scroll it. */}
+      <ul
+        tabIndex={0}
+        aria-label="Clocked in now"
+        className="min-h-0 flex-1 divide-y divide-gray-100 overflow-auto text-sm dark:divide-gray-800"
+      >
         {inNow.map((row) => (
           <li key={row.staff_id} className="py-1.5">
             <div className="truncate font-medium text-gray-900 dark:text-gray-100">{row.full_name}</div>
@@ -451,7 +456,11 @@ function Upcoming() {
   const rows = [...(data ?? [])].sort((a, b) => a.start_at.localeCompare(b.start_at)).slice(0, 30);
   if (rows.length === 0) return <Message>{NO_DATA}</Message>;
   return (
-    <ul className="h-full divide-y divide-gray-100 overflow-auto text-sm dark:divide-gray-800">
+    <ul
+      tabIndex={0}
+      aria-label="Upcoming shifts"
+      className="h-full divide-y divide-gray-100 overflow-auto text-sm dark:divide-gray-800"
+    >
       {rows.map((row) => {
         const zone = zoneForLocation(row.location_id);
         const staffed = !!row.staff_names;
