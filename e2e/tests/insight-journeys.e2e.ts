@@ -228,11 +228,16 @@ describe("the audit log", () => {
     const to = new Date(Date.now() + 9 * 864e5);
     const query = `?from=${encodeURIComponent(from.toISOString())}&to=${encodeURIComponent(to.toISOString())}`;
     const shifts = await api<Shift[]>(page, service.baseUrl, "GET", `/api/shifts${query}`);
-    const shift = shifts.find((s) => s.status !== "cancelled")!;
+    // A one-off shift, sent back whole: fields left out of an update are cleared.
+    const shift = shifts.find((s) => s.status !== "cancelled" && !s.series_id)!;
+    const whole = shift as Shift & { service_type_id?: string | null };
     const note = `Gate code changed ${Date.now()}`;
     await api(page, service.baseUrl, "PUT", `/api/shifts/${shift.id}`, {
       start_at: shift.start_at,
       end_at: shift.end_at,
+      client_id: whole.client_id ?? undefined,
+      location_id: whole.location_id ?? undefined,
+      service_type_id: whole.service_type_id ?? undefined,
       notes: note,
       break_minutes: null,
       scope: "this_only",
