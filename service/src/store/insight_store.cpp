@@ -45,7 +45,7 @@ RangeFacts starting_in(Connection& db, const std::string& org_id, const std::str
         auto st = db.prepare(
             "SELECT a.shift_id, a.staff_id, p.full_name FROM shifts s "
             "CROSS JOIN shift_assignments a ON a.shift_id = s.id "
-            "JOIN staff p ON p.id = a.staff_id AND p.org_id = ?1 "
+            "CROSS JOIN staff p ON p.id = a.staff_id AND p.org_id = ?1 "
             "WHERE s.org_id = ?1 AND +a.org_id = ?1 AND s.start_at >= ?2 AND s.start_at < ?3 "
             "ORDER BY a.shift_id, p.full_name, a.staff_id");
         st.bind_all(org_id, from, to);
