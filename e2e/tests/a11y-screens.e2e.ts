@@ -5,6 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { seriousViolations } from "../support/a11y";
 import { launchBrowser } from "../support/browser";
 import { startService, type RunningService } from "../support/service";
+import { walkInsightScreens } from "./insight-support";
 import { walkPeopleScreens } from "./people-support";
 import { BROWSER_ZONE, openSchedule, seedWeek, signedInPage } from "./schedule-support";
 
@@ -260,4 +261,19 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     if (found.length > 0) console.log(found.join("\n"));
     expect(found).toEqual([]);
   });
+
+  it("finds nothing serious on the dashboard, the margin dialog, the reports and the audit log", async () => {
+    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    await page.evaluate((mode) => {
+      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+    }, scheme);
+    const found: string[] = [];
+    await walkInsightScreens(page, service.baseUrl, async (screen) => {
+      await page.waitForTimeout(300);
+      found.push(...(await seriousViolations(page, `${scheme} ${screen}`)));
+    });
+    await context.close();
+    if (found.length > 0) console.log(found.join("\n"));
+    expect(found).toEqual([]);
+  }, 180_000);
 });

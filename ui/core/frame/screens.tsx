@@ -20,7 +20,7 @@ export const SchedulePage = lazy(() => import("../../scheduling/SchedulePage"));
 
 export const AdminLoginPage = comingSoon("Operator sign-in");
 export const AdminPage = comingSoon("Operator console");
-export const DashboardPage = comingSoon("Dashboard");
+export const DashboardPage = lazy(() => import("../../insight/DashboardPage"));
 export const StaffPage = lazy(() => import("../../people/StaffPage"));
 export const StaffProfilePage = lazy(() => import("../../people/StaffProfilePage"));
 export const ClientsPage = lazy(() => import("../../people/ClientsPage"));
@@ -28,8 +28,8 @@ export const ClientProfilePage = lazy(() => import("../../people/ClientProfilePa
 export const WhosInPage = lazy(() => import("../../attendance/WhosInPage"));
 export const AttendancePage = lazy(() => import("../../attendance/AttendancePage"));
 export const SwapRequestsPage = comingSoon("Requests");
-export const ReportsPage = comingSoon("Reports");
+export const ReportsPage = lazy(() => import("../../insight/ReportsPage"));
 export const SettingsPage = lazy(() => import("../../settings/SettingsPage"));
 export const AgentsPage = comingSoon("Agents");
 export const AgentDetailPage = comingSoon("Agent");
-export const AuditLogPage = comingSoon("Audit Log");
+export const AuditLogPage = lazy(() => import("../../insight/AuditLogPage"));

@@ -43,7 +43,7 @@ import {
   type ListFilters,
   type Selection,
 } from "./listModel";
-import { saveTextFile } from "./download";
+import { saveTextFile } from "../../core/download";
 
 export interface ScheduleListProps {
   /** The screen's refresh counter: the list reloads when it changes. */

@@ -1,0 +1,50 @@
+import { describe, expect, it } from "vitest";
+import { csvText } from "../core/csv";
+import { actionBadge, AUDIT_CSV_HEADER, auditCsvRows, isExpandable } from "./auditModel";
+import type { AuditEntry } from "./types";
+
+const entry = (over: Partial<AuditEntry>): AuditEntry => ({
+  id: "e1",
+  created_at: "2026-03-02T09:05:07Z",
+  actor_name: "Maya Owner",
+  action: "updated",
+  table_name: "shifts",
+  record_id: "s-1",
+  old_data: null,
+  new_data: null,
+  ...over,
+});
+
+describe("audit entries", () => {
+  it.each([
+    ["cancelled", { label: "Cancelled", colour: "red" }],
+    ["staff_assigned", { label: "Staff Assigned", colour: "blue" }],
+    ["password_changed", { label: "password_changed", colour: "grey" }],
+  ])("badge of %s", (action, expected) => {
+    expect(actionBadge(action)).toEqual(expected);
+  });
+
+  it.each([
+    ["a creation, new data only", { new_data: { a: 1 } }, true],
+    ["a deletion, old data only", { old_data: { a: 1 } }, true],
+    ["an event without values", {}, false],
+  ])("%s expands: %s", (_label, over, expected) => {
+    expect(isExpandable(entry(over))).toBe(expected);
+  });
+
+  it("exports the computer's local time, System for the service, and neutralises formulas", () => {
+    const created = new Date(2026, 2, 2, 9, 5, 7).toISOString();
+    const text = csvText(
+      AUDIT_CSV_HEADER,
+      auditCsvRows([
+        entry({ created_at: created, actor_name: null }),
+        entry({ created_at: created, actor_name: "@evil" }),
+      ]),
+    );
+    expect(text).toBe(
+      '"Timestamp","Actor","Action","Table","Record ID"\n' +
+        '"2026-03-02 09:05:07","System","updated","shifts","s-1"\n' +
+        '"2026-03-02 09:05:07","\'@evil","updated","shifts","s-1"',
+    );
+  });
+});
