@@ -139,7 +139,7 @@ TEST_F(IntegrationsTest, WebhookCallIsSignedOverTheExactBytesItCarries) {
 
 TEST_F(IntegrationsTest, FailedCallIsRetriedWithTheSameDeliveryIdAndAFreshSignature) {
     auto hook = add_webhook("/hooks/flaky", "flaky-secret-0001");
-    hooks.answer("/hooks/flaky", {.status = 500, .times = 1});
+    hooks.answer("/hooks/flaky", HookReceiver::Behaviour::answering(500, 1));
     publish_shift();
     ASSERT_EQ(hooks.wait_for("/hooks/flaky", 1).size(), 1u);
     auto pending = wait_status(hook, "pending");
@@ -181,7 +181,7 @@ TEST_F(IntegrationsTest, AnswersDecideBetweenDeliveredRetriedAndDead) {
     };
     for (const auto& c : cases) {
         std::string path = "/hooks/status-" + std::to_string(c.status);
-        hooks.answer(path, {.status = c.status});
+        hooks.answer(path, HookReceiver::Behaviour::answering(c.status));
         add_webhook(path, "status-secret", json::array({"cancelled"}));
     }
     auto shift = publish_shift();
@@ -202,13 +202,13 @@ TEST_F(IntegrationsTest, AnswersDecideBetweenDeliveredRetriedAndDead) {
 
 TEST_F(IntegrationsTest, DeadDeliveryIsReplayedWithTheSamePayload) {
     auto hook = add_webhook("/hooks/strict", "strict-secret-77");
-    hooks.answer("/hooks/strict", {.status = 400});
+    hooks.answer("/hooks/strict", HookReceiver::Behaviour::answering(400));
     publish_shift();
     auto dead = wait_status(hook, "dead");
     EXPECT_EQ(deliveries(hook, "?status=dead").size(), 1u) << "the dead-letter view";
     EXPECT_EQ(deliveries(hook, "?status=delivered").size(), 0u);
 
-    hooks.answer("/hooks/strict", {.status = 200});
+    hooks.answer("/hooks/strict", HookReceiver::Behaviour::answering(200));
     auto replay = post("/api/integrations/deliveries/" + dead["id"].get<std::string>() + "/replay",
                        json::object(), owner);
     ASSERT_EQ(replay.status, 202) << replay;
@@ -262,7 +262,7 @@ TEST_F(IntegrationsTest, PendingDeliverySurvivesTheSenderStoppingAndALeaseRunnin
 
 TEST_F(IntegrationsTest, HangingReceiverDelaysNoOtherEndpoint) {
     add_webhook("/hooks/slow", "slow-secret-1");
-    hooks.answer("/hooks/slow", {.hang = milliseconds(4000)});
+    hooks.answer("/hooks/slow", HookReceiver::Behaviour::hanging(milliseconds(4000)));
     auto quick = add_webhook("/hooks/quick", "quick-secret-1");
     auto started = std::chrono::steady_clock::now();
     publish_shift();
@@ -282,18 +282,22 @@ TEST_F(IntegrationsTest, ChatPostsOncePerOperationAndStaffHearOncePerPerson) {
     auto hook = add_webhook("/hooks/all", "all-secret-123");
     auto staff = staff_with_email("Amelia Carter", "amelia@staff.test");
 
-    // Three drafts of a series, staffed, then published together: one operation.
+    // Three drafts of a series, staffed, then published together: one operation. Series are
+    // generated 90 days ahead, so they start soon.
+    auto day = [](int ahead) {
+        return format_instant(now() + std::chrono::hours(24 * ahead)).substr(0, 10);
+    };
     auto series = post("/api/series",
                        {{"rrule", "FREQ=DAILY;COUNT=3"},
                         {"start_time", "09:00:00"},
                         {"end_time", "12:00:00"},
-                        {"start_date", "2030-06-03"},
+                        {"start_date", day(3)},
                         {"notes", "Door code 9911"}},
                        owner);
     ASSERT_EQ(series.status, 202) << series;
     json shifts;
     for (int i = 0; i < 200; ++i) {
-        shifts = get("/api/shifts?from=2030-06-01&to=2030-06-10", owner).data;
+        shifts = get("/api/shifts?from=" + day(1) + "&to=" + day(10), owner).data;
         if (shifts.size() == 3) break;
         std::this_thread::sleep_for(milliseconds(25));
     }

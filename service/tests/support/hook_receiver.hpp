@@ -30,6 +30,18 @@ class HookReceiver {
         int times = -1;  // answers with `status` this many times, then 200; -1 always
         std::optional<int> retry_after;
         std::chrono::milliseconds hang{0};
+
+        static Behaviour answering(int status, int times = -1) {
+            Behaviour b;
+            b.status = status;
+            b.times = times;
+            return b;
+        }
+        static Behaviour hanging(std::chrono::milliseconds for_how_long) {
+            Behaviour b;
+            b.hang = for_how_long;
+            return b;
+        }
     };
 
     HookReceiver() {
@@ -51,7 +63,7 @@ class HookReceiver {
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        server_.wait_until_ready();
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ~HookReceiver() {
         server_.stop();
