@@ -542,7 +542,7 @@ TEST_F(IntegrationSettingsTest, FirstToggleKeepsTheDefaultsItDidNotTouch) {
         {"unknown action", {{"event", "published"}, {"action", "sms"}, {"enabled", true}}},
         {"unknown event", {{"event", "swapped"}, {"action", "slack"}, {"enabled", true}}},
         {"unknown member",
-         {{"event", "published"}, {"action", "slack"}, {"enabled", true}, {"org_id", "x"}}},
+         {{"event", "published"}, {"action", "slack"}, {"enabled", true}, {"channel", "x"}}},
         {"enabled missing", {{"event", "published"}, {"action", "slack"}}},
     };
     for (const auto& c : refused) {

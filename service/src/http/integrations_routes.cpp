@@ -13,11 +13,12 @@ namespace rotaly::http {
 
 namespace {
 
-// A member this call does not know is refused, so a typo never passes silently.
+// A member this call does not know is refused, so a typo never passes silently. A body's
+// `org_id` is ignored as everywhere: the organisation is the session's.
 void only_keys(const json& object, std::initializer_list<const char*> allowed,
                const std::string& where = "") {
     for (const auto& [key, _] : object.items()) {
-        bool known = false;
+        bool known = key == "org_id" && where.empty();
         for (const char* a : allowed) known = known || key == a;
         if (!known) throw Failure(invalid("Unknown member " + key + where));
     }
