@@ -115,7 +115,9 @@ TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
                    {"no_show", "x"},
                    {"swap_request", "x"},
                    {"claim", "x"},
-                   {"time_off", "x"}},
+                   {"time_off", "x"},
+                   {"webhook", "x"},
+                   {"delivery", "x"}},
                   &missing);
         EXPECT_EQ(missing, "") << "the sweep cannot fill " << name << ": seed that kind";
     }

@@ -1,3 +1,4 @@
+#include "app/integration_tasks.hpp"
 #include "app/shift_tasks.hpp"
 #include "app/ticker.hpp"
 
@@ -10,6 +11,7 @@ void register_minute_tasks(Ticker& ticker) {
     ticker.add("missed shifts", mark_missed_shifts_task);
     ticker.add("sign-in counters", prune_login_failures_task);
     ticker.add("claim expiry", expire_claims_task);
+    ticker.add("staff alerts", send_staff_alerts_task);
 }
 
 }  // namespace rotaly
