@@ -2,7 +2,7 @@
 // the organisation's shifts, with the shift editor, copy week, the owner's
 // checklist and the job tracker.
 import { addDays, format, startOfDay } from "date-fns";
-import { CalendarDays, ChevronLeft, ChevronRight, Copy, List, Plus, Rows3 } from "lucide-react";
+import { CalendarDays, ChevronLeft, ChevronRight, Copy, List, Plus, Rows3, Sparkles } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { ConfirmDialog } from "../core/dialogs/ConfirmDialog";
 import { errorText } from "../core/dialogs/errorText";
@@ -14,6 +14,8 @@ import { planDrop, type BoardStaff, type DropPlan, type DropTarget } from "./boa
 import { StaffBoard } from "./board/StaffBoard";
 import { useZoneOps } from "./board/zoneOps";
 import { NewShiftDialog } from "./editor/NewShiftDialog";
+import { AiScheduleDialog } from "./drafting/AiScheduleDialog";
+import { useDraftingAvailable } from "./drafting/parsing";
 import { ScopePrompt } from "./grid/ScopePrompt";
 import { WeekTimeGrid } from "./grid/WeekTimeGrid";
 import { ScheduleList } from "./list/ScheduleList";
@@ -52,6 +54,8 @@ export default function SchedulePage() {
   const [refresh, setRefresh] = useState(0);
   const [newShiftDate, setNewShiftDate] = useState<Date | null>(null);
   const [copyOpen, setCopyOpen] = useState(false);
+  const [draftingOpen, setDraftingOpen] = useState(false);
+  const drafting = useDraftingAvailable();
   const [staff, setStaff] = useState<BoardStaff[]>([]);
   const [clientNames, setClientNames] = useState<ReadonlyMap<string, string>>(new Map());
   const [pending, setPending] = useState<DropPlan | null>(null);
@@ -196,6 +200,12 @@ export default function SchedulePage() {
                 Copy last week
               </button>
             )}
+            {drafting && (
+              <button type="button" onClick={() => setDraftingOpen(true)} className={secondaryButton}>
+                <Sparkles className="h-4 w-4" />
+                AI Schedule
+              </button>
+            )}
             <button type="button" onClick={() => setNewShiftDate(new Date())} className={primaryButton}>
               <Plus className="h-4 w-4" />
               New Shift
@@ -276,6 +286,16 @@ export default function SchedulePage() {
           onCancel={() => setNewShiftDate(null)}
           onSaved={() => {
             setNewShiftDate(null);
+            void changed();
+          }}
+          onSeriesQueued={jobs.track}
+        />
+      )}
+      {draftingOpen && (
+        <AiScheduleDialog
+          onCancel={() => setDraftingOpen(false)}
+          onCreated={() => {
+            setDraftingOpen(false);
             void changed();
           }}
           onSeriesQueued={jobs.track}
