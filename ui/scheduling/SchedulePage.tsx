@@ -7,12 +7,14 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { ConfirmDialog } from "../core/dialogs/ConfirmDialog";
 import { errorText } from "../core/dialogs/errorText";
 import { listClients, listStaff } from "../core/reference";
+import { sessionStore } from "../core/stores/sessionStore";
 import { loadOrgTimeZones } from "../core/time";
-import { assignStaff, unassignStaff, updateShift } from "./api";
+import { assignStaff, createShift, listShiftSegments, unassignStaff, updateShift } from "./api";
 import { isLockedShift, type EditScope, type Shift } from "./types";
 import { planDrop, type BoardStaff, type DropPlan, type DropTarget } from "./board/boardModel";
 import { StaffBoard } from "./board/StaffBoard";
 import { useZoneOps } from "./board/zoneOps";
+import { planPaste } from "./board/paste";
 import { NewShiftDialog } from "./editor/NewShiftDialog";
 import { AiScheduleDialog } from "./drafting/AiScheduleDialog";
 import { useDraftingAvailable } from "./drafting/parsing";
@@ -143,6 +145,32 @@ export default function SchedulePage() {
     }
   };
 
+  // Ctrl+V on the board: a draft copy in the target cell. A failure shows in the bar and is
+  // passed on so the board can say so.
+  const pasteShift = useCallback(
+    async (shift: Shift, target: DropTarget) => {
+      setError(null);
+      setWarning(null);
+      try {
+        const segments = splitIds.has(shift.id) ? await listShiftSegments(shift.id) : [];
+        const plan = planPaste(shift, segments, target, zones, sessionStore.getState().orgId ?? "");
+        const created = await createShift(plan.request);
+        if (plan.staffId) {
+          const answer = await assignStaff(created.id, plan.staffId);
+          if (answer.missing_skills.length > 0) {
+            setWarning("Assigned, but missing skills: " + answer.missing_skills.join(", "));
+          }
+        }
+        await changed();
+      } catch (e) {
+        const text = errorText(e, "Failed to paste shift");
+        setError(text);
+        throw new Error(text, { cause: e });
+      }
+    },
+    [splitIds, zones, changed],
+  );
+
   const weekDays = useMemo(() => [startOfDay(day)], [day]);
 
   return (
@@ -236,6 +264,7 @@ export default function SchedulePage() {
             onSelect={selectShift}
             onAddShift={openNewShift}
             onDrop={onDrop}
+            onPaste={pasteShift}
           />
         )}
         {view === "day" && (
