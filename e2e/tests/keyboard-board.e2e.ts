@@ -155,7 +155,7 @@ describe("the week board from the keyboard", () => {
   it("moves a one-off shift a day later with Shift+→ after the confirmation, and the focus follows it", async () => {
     await focusCard(oneOff.id);
     await page.keyboard.press("Shift+ArrowRight");
-    const confirm = page.getByRole("dialog", { name: "Update shift?" });
+    const confirm = page.getByRole("alertdialog", { name: "Update shift?" });
     await confirm.waitFor();
     await confirm.getByRole("button", { name: "Update shift" }).press("Enter");
     await waitForFocusOn(oneOff.id, days[2]);

@@ -251,13 +251,14 @@ function DraftCard({ draft, outcome, failed, locations, serviceTypes }: DraftCar
             " from each shift afterward."}
         </p>
       )}
-      {outcome && (
-        <p className="text-xs font-medium text-green-700 dark:text-green-300">
-          {outcome.kind === "shift" && outcome.assignError
-            ? `Created — assigning ${present(draft.staffName) ? draft.staffName : "staff"} failed: ${outcome.assignError}`
-            : "Created"}
-        </p>
-      )}
+      {outcome &&
+        (outcome.kind === "shift" && outcome.assignError ? (
+          <p className="text-xs font-medium text-amber-800 dark:text-amber-200">
+            {`Created — assigning ${present(draft.staffName) ? draft.staffName : "staff"} failed: ${outcome.assignError}`}
+          </p>
+        ) : (
+          <p className="text-xs font-medium text-green-700 dark:text-green-300">Created</p>
+        ))}
       {failed && !outcome && (
         <p className="text-xs font-medium text-red-700 dark:text-red-300">Not created</p>
       )}
