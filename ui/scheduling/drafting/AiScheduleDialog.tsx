@@ -201,8 +201,10 @@ function DraftCard({ draft, outcome, failed, locations, serviceTypes }: DraftCar
       {present(draft.rrule) ? (
         <div className={line + " font-medium"}>
           <Repeat aria-hidden className={icon} />
-          {ruleSummary(draft.rrule)}
-          {present(draft.date) && <span className="font-normal"> · from {draft.date}</span>}
+          <span>
+            {ruleSummary(draft.rrule)}
+            {present(draft.date) && <span className="font-normal"> · from {draft.date}</span>}
+          </span>
         </div>
       ) : (
         <div className={line + " font-medium"}>
