@@ -6,6 +6,7 @@
 import path from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { seriousViolations } from "../support/a11y";
 import { launchBrowser } from "../support/browser";
 import { startService, type RunningService } from "../support/service";
 import {
