@@ -56,7 +56,10 @@ function setup(overrides: Partial<StaffBoardProps> = {}) {
   return { props, view, user: userEvent.setup() };
 }
 
-const cell = (name: string) => screen.getByRole("gridcell", { name });
+const cell = (name: string) =>
+  screen.getByRole("gridcell", {
+    name: (accessible) => accessible === name || accessible.startsWith(name + " "),
+  });
 const card = (id: string) => document.querySelector<HTMLElement>(`[data-shift-id="${id}"]`)!;
 
 describe("the week board from the keyboard", () => {

@@ -419,12 +419,13 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
   return (
     <div
       role="gridcell"
-      aria-label={props.label}
       tabIndex={-1}
       data-day={day}
       data-cell-row={row}
       className="flex min-h-14 flex-col gap-1 border-l border-gray-200 p-1 outline-none focus-visible:bg-blue-50/60 focus-visible:ring-2 focus-visible:ring-blue-600 focus-visible:ring-inset dark:focus-visible:bg-blue-950/40 dark:focus-visible:ring-blue-400 data-over:bg-blue-50 data-over:ring-2 data-over:ring-blue-400 data-over:ring-inset dark:border-gray-700 dark:data-over:bg-blue-950/40"
     >
+      {/* Read first when the cell takes the focus; a label would hide the cards' own text. */}
+      <span className="sr-only">{props.label}</span>
       {shifts.map((shift) => (
         <ShiftCard
           key={shift.id}
