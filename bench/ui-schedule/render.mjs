@@ -1,6 +1,6 @@
 // Builds page.tsx with the UI's Vite (production mode), serves it on loopback and measures in
-// headless Chromium: data received → staff board drawn, and frame times while a card is dragged
-// across day cells and rows.
+// headless Chromium: data received → staff board drawn, frame times while a card is dragged
+// across day cells and rows, and main-thread time per arrow-key press on the board.
 import { createRequire } from "node:module";
 import { createServer } from "node:http";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -138,6 +138,38 @@ try {
   console.log(
     `dragging over ${cells} cells: ${frames.length} frames, p50 ${quantile(frames, 0.5).toFixed(1)} ms, ` +
       `p95 ${quantile(frames, 0.95).toFixed(1)} ms, max ${frames.at(-1).toFixed(1)} ms, ${over} over one 60 Hz frame`,
+  );
+
+  // Arrow presses on the board: the renderer's main-thread time (script, style, layout) from each
+  // key to two frames later, beside the same measurement with no key pressed.
+  await page.mouse.move(0, 0);
+  await page.locator('[data-cell-row="p1"]').first().focus();
+  const settle = () => page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+  const keys = [];
+  for (let r = 0; r < 8; r++) {
+    for (let i = 0; i < 6; i++) keys.push(r % 2 === 0 ? "ArrowRight" : "ArrowLeft");
+    keys.push("ArrowDown", "ArrowDown");
+  }
+  const pressed = [];
+  const idle = [];
+  for (const key of keys) {
+    await settle();
+    let before = await busy();
+    await settle();
+    idle.push((await busy()) - before);
+    before = await busy();
+    await page.keyboard.press(key);
+    await settle();
+    pressed.push((await busy()) - before);
+  }
+  const landed = await page.evaluate(() => document.activeElement?.closest("[data-cell-row]")?.dataset.cellRow);
+  pressed.sort((a, b) => a - b);
+  idle.sort((a, b) => a - b);
+  console.log(
+    `arrow keys over ${keys.length} presses (focus ended in row ${landed}): main-thread time per press ` +
+      `p50 ${quantile(pressed, 0.5).toFixed(2)} ms, p95 ${quantile(pressed, 0.95).toFixed(2)} ms, ` +
+      `max ${pressed.at(-1).toFixed(2)} ms (goal < 16); baseline without a key p50 ${quantile(idle, 0.5).toFixed(2)} ms, ` +
+      `p95 ${quantile(idle, 0.95).toFixed(2)} ms`,
   );
 } finally {
   await browser.close();

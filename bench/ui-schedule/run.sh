@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Staff board benchmark: 200 staff and 2,000 shifts drawn and dragged in headless Chromium.
+# Staff board benchmark: 200 staff and 2,000 shifts drawn, dragged and walked with the arrow keys in headless Chromium.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 if [ -x "${CHROMIUM_PATH:-/usr/bin/chromium}" ]; then

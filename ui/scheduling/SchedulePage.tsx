@@ -2,18 +2,22 @@
 // the organisation's shifts, with the shift editor, copy week, the owner's
 // checklist and the job tracker.
 import { addDays, format, startOfDay } from "date-fns";
-import { CalendarDays, ChevronLeft, ChevronRight, Copy, List, Plus, Rows3 } from "lucide-react";
+import { CalendarDays, ChevronLeft, ChevronRight, Copy, List, Plus, Rows3, Sparkles } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { ConfirmDialog } from "../core/dialogs/ConfirmDialog";
 import { errorText } from "../core/dialogs/errorText";
 import { listClients, listStaff } from "../core/reference";
+import { sessionStore } from "../core/stores/sessionStore";
 import { loadOrgTimeZones } from "../core/time";
-import { assignStaff, unassignStaff, updateShift } from "./api";
+import { assignStaff, createShift, listShiftSegments, unassignStaff, updateShift } from "./api";
 import { isLockedShift, type EditScope, type Shift } from "./types";
 import { planDrop, type BoardStaff, type DropPlan, type DropTarget } from "./board/boardModel";
 import { StaffBoard } from "./board/StaffBoard";
 import { useZoneOps } from "./board/zoneOps";
+import { planPaste } from "./board/paste";
 import { NewShiftDialog } from "./editor/NewShiftDialog";
+import { AiScheduleDialog } from "./drafting/AiScheduleDialog";
+import { useDraftingAvailable } from "./drafting/parsing";
 import { ScopePrompt } from "./grid/ScopePrompt";
 import { WeekTimeGrid } from "./grid/WeekTimeGrid";
 import { ScheduleList } from "./list/ScheduleList";
@@ -52,6 +56,8 @@ export default function SchedulePage() {
   const [refresh, setRefresh] = useState(0);
   const [newShiftDate, setNewShiftDate] = useState<Date | null>(null);
   const [copyOpen, setCopyOpen] = useState(false);
+  const [draftingOpen, setDraftingOpen] = useState(false);
+  const drafting = useDraftingAvailable();
   const [staff, setStaff] = useState<BoardStaff[]>([]);
   const [clientNames, setClientNames] = useState<ReadonlyMap<string, string>>(new Map());
   const [pending, setPending] = useState<DropPlan | null>(null);
@@ -139,6 +145,32 @@ export default function SchedulePage() {
     }
   };
 
+  // Ctrl+V on the board: a draft copy in the target cell. A failure shows in the bar and is
+  // passed on so the board can say so.
+  const pasteShift = useCallback(
+    async (shift: Shift, target: DropTarget) => {
+      setError(null);
+      setWarning(null);
+      try {
+        const segments = splitIds.has(shift.id) ? await listShiftSegments(shift.id) : [];
+        const plan = planPaste(shift, segments, target, zones, sessionStore.getState().orgId ?? "");
+        const created = await createShift(plan.request);
+        if (plan.staffId) {
+          const answer = await assignStaff(created.id, plan.staffId);
+          if (answer.missing_skills.length > 0) {
+            setWarning("Assigned, but missing skills: " + answer.missing_skills.join(", "));
+          }
+        }
+        await changed();
+      } catch (e) {
+        const text = errorText(e, "Failed to paste shift");
+        setError(text);
+        throw new Error(text, { cause: e });
+      }
+    },
+    [splitIds, zones, changed],
+  );
+
   const weekDays = useMemo(() => [startOfDay(day)], [day]);
 
   return (
@@ -196,6 +228,12 @@ export default function SchedulePage() {
                 Copy last week
               </button>
             )}
+            {drafting && (
+              <button type="button" onClick={() => setDraftingOpen(true)} className={secondaryButton}>
+                <Sparkles className="h-4 w-4" />
+                AI Schedule
+              </button>
+            )}
             <button type="button" onClick={() => setNewShiftDate(new Date())} className={primaryButton}>
               <Plus className="h-4 w-4" />
               New Shift
@@ -226,6 +264,7 @@ export default function SchedulePage() {
             onSelect={selectShift}
             onAddShift={openNewShift}
             onDrop={onDrop}
+            onPaste={pasteShift}
           />
         )}
         {view === "day" && (
@@ -276,6 +315,16 @@ export default function SchedulePage() {
           onCancel={() => setNewShiftDate(null)}
           onSaved={() => {
             setNewShiftDate(null);
+            void changed();
+          }}
+          onSeriesQueued={jobs.track}
+        />
+      )}
+      {draftingOpen && (
+        <AiScheduleDialog
+          onCancel={() => setDraftingOpen(false)}
+          onCreated={() => {
+            setDraftingOpen(false);
             void changed();
           }}
           onSeriesQueued={jobs.track}

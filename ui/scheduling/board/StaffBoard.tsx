@@ -26,6 +26,8 @@ import {
 } from "./boardModel";
 import { formatWall, wallDateText } from "../grid/wallTime";
 import { statusMarker, statusTone } from "../grid/statusStyles";
+import { BoardKeysSheet } from "./BoardKeysSheet";
+import { useBoardKeyboard } from "./useBoardKeyboard";
 
 const DRAG_TYPE = "application/json";
 /** Rows drawn with the data at once; the rest follow in background work. */
@@ -52,6 +54,8 @@ export interface StaffBoardProps {
   onSelect: (shift: Shift) => void;
   onAddShift: (date: Date) => void;
   onDrop: (shiftId: string, sourceRow: string, target: DropTarget) => void;
+  /** Ctrl+V of a copied card: creates a draft copy in the target cell. */
+  onPaste?: (shift: Shift, target: DropTarget) => Promise<void>;
 }
 
 export function StaffBoard(props: StaffBoardProps) {
@@ -61,6 +65,7 @@ export function StaffBoard(props: StaffBoardProps) {
 
   const days = useMemo(() => Array.from({ length: 7 }, (_, i) => addDays(weekStart, i)), [weekStart]);
   const dayKeys = useMemo(() => days.map((d) => format(d, "yyyy-MM-dd")), [days]);
+  const dayLabels = useMemo(() => days.map((d) => format(d, "EEE, MMM d")), [days]);
 
   // One pass over the shifts per load: wall clocks, texts and the day each falls on.
   const cardTexts = useMemo(() => {
@@ -114,8 +119,32 @@ export function StaffBoard(props: StaffBoardProps) {
     target instanceof Element ? target.closest<HTMLElement>("[data-shift-id]") : null;
   const dateOf = (day: string) => days[dayKeys.indexOf(day)];
 
+  const gridRef = useRef<HTMLDivElement>(null);
+  const layout = useMemo(
+    () => ({
+      rows: [OPEN_ROW, ...rows.map((r) => r.id)],
+      cards: (row: string, day: number) => cellsOf(placement, row)[day].map((s) => s.id),
+    }),
+    [rows, placement],
+  );
+  const { onKeyDown, onFocus, liveRef, helpOpen, closeHelp } = useBoardKeyboard({
+    gridRef,
+    layout,
+    dayKeys,
+    dayLabels,
+    rowName: (row) => (row === OPEN_ROW ? "Open shifts" : (staff.find((s) => s.id === row)?.full_name ?? "")),
+    shiftById,
+    onOpenCell: (day) => latest.current.onAddShift(days[day]),
+    onOpenCard: (shift) => latest.current.onSelect(shift),
+    onMove: (shiftId, row, target) => latest.current.onDrop(shiftId, row, target),
+    onPaste: props.onPaste,
+  });
+
   const onClick = (e: MouseEvent) => {
-    const shift = shiftById.get(cardOf(e.target)?.dataset.shiftId ?? "");
+    const card = cardOf(e.target);
+    // Some engines do not focus a clicked button; the board's focus follows the click anyway.
+    (card ?? cellOf(e.target))?.focus({ preventScroll: true });
+    const shift = shiftById.get(card?.dataset.shiftId ?? "");
     if (shift) latest.current.onSelect(shift);
   };
   const onDoubleClick = (e: MouseEvent) => {
@@ -205,12 +234,15 @@ export function StaffBoard(props: StaffBoardProps) {
           Hide staff without shifts
         </label>
         <span className="ml-auto text-xs text-gray-500 dark:text-gray-400">
-          Drag across days to move · drag between rows to reassign
+          Drag across days to move · drag between rows to reassign · ? for keys
         </span>
       </div>
       <div
         className="min-h-0 flex-1 overflow-auto px-4 pb-4"
         data-testid="staff-board"
+        ref={gridRef}
+        onKeyDown={onKeyDown}
+        onFocus={onFocus}
         onClick={onClick}
         onDoubleClick={onDoubleClick}
         onDragStart={onDragStart}
@@ -261,6 +293,7 @@ export function StaffBoard(props: StaffBoardProps) {
             row={OPEN_ROW}
             cells={openCells}
             dayKeys={dayKeys}
+            dayLabels={dayLabels}
             texts={cardTexts.texts}
             splitIds={splitIds}
             selectedId={marked.selected.has(OPEN_ROW) ? selectedId : null}
@@ -274,6 +307,7 @@ export function StaffBoard(props: StaffBoardProps) {
               row={person.id}
               cells={cellsOf(index < EAGER_ROWS ? placement : tail.placement, person.id)}
               dayKeys={dayKeys}
+              dayLabels={dayLabels}
               texts={index < EAGER_ROWS ? cardTexts.texts : tail.texts}
               splitIds={splitIds}
               selectedId={marked.selected.has(person.id) ? selectedId : null}
@@ -289,6 +323,8 @@ export function StaffBoard(props: StaffBoardProps) {
           )}
         </div>
       </div>
+      <div ref={liveRef} aria-live="polite" role="status" className="sr-only" />
+      {helpOpen && <BoardKeysSheet onClose={closeHelp} />}
     </div>
   );
 }
@@ -326,6 +362,7 @@ interface BoardRowProps {
   row: string;
   cells: readonly (readonly Shift[])[];
   dayKeys: readonly string[];
+  dayLabels: readonly string[];
   texts: ReadonlyMap<string, CardText>;
   splitIds: ReadonlySet<string>;
   selectedId: string | null;
@@ -352,6 +389,7 @@ const BoardRow = memo(function BoardRow(props: BoardRowProps) {
           key={day}
           row={row}
           day={day}
+          label={`${person ? person.full_name : "Open shifts"}, ${props.dayLabels[i]}`}
           shifts={cells[i]}
           texts={props.texts}
           splitIds={props.splitIds}
@@ -367,6 +405,7 @@ const BoardRow = memo(function BoardRow(props: BoardRowProps) {
 interface BoardCellProps {
   row: string;
   day: string;
+  label: string;
   shifts: readonly Shift[];
   texts: ReadonlyMap<string, CardText>;
   splitIds: ReadonlySet<string>;
@@ -380,10 +419,13 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
   return (
     <div
       role="gridcell"
+      tabIndex={-1}
       data-day={day}
       data-cell-row={row}
-      className="flex min-h-14 flex-col gap-1 border-l border-gray-200 p-1 data-over:bg-blue-50 data-over:ring-2 data-over:ring-blue-400 data-over:ring-inset dark:border-gray-700 dark:data-over:bg-blue-950/40"
+      className="flex min-h-14 flex-col gap-1 border-l border-gray-200 p-1 outline-none focus-visible:bg-blue-50/60 focus-visible:ring-2 focus-visible:ring-blue-600 focus-visible:ring-inset dark:focus-visible:bg-blue-950/40 dark:focus-visible:ring-blue-400 data-over:bg-blue-50 data-over:ring-2 data-over:ring-blue-400 data-over:ring-inset dark:border-gray-700 dark:data-over:bg-blue-950/40"
     >
+      {/* Read first when the cell takes the focus; a label would hide the cards' own text. */}
+      <span className="sr-only">{props.label}</span>
       {shifts.map((shift) => (
         <ShiftCard
           key={shift.id}
@@ -414,6 +456,7 @@ export const ShiftCard = memo(function ShiftCard(props: ShiftCardProps) {
   return (
     <button
       type="button"
+      tabIndex={-1}
       draggable={draggable}
       data-shift-id={shift.id}
       className={
@@ -421,7 +464,8 @@ export const ShiftCard = memo(function ShiftCard(props: ShiftCardProps) {
         statusTone(shift.status).block +
         (selected ? " ring-2 ring-blue-500 ring-offset-1 dark:ring-offset-gray-900" : "") +
         (saving ? " animate-pulse" : "") +
-        (draggable ? " cursor-grab active:cursor-grabbing" : " cursor-pointer")
+        (draggable ? " cursor-grab active:cursor-grabbing" : " cursor-pointer") +
+        " focus-visible:outline-2 focus-visible:outline-offset-1 focus-visible:outline-blue-600 dark:focus-visible:outline-blue-400"
       }
     >
       <div className="font-medium">

@@ -46,6 +46,9 @@ import {
   secondaryButton,
 } from "./formParts";
 import { ShiftPreview } from "./ShiftPreview";
+import { DescribeShiftBox } from "../drafting/DescribeShiftBox";
+import { applyDraft, type ShiftDraft } from "../drafting/drafts";
+import { useDraftingAvailable } from "../drafting/parsing";
 
 export interface NewShiftDialogProps {
   defaultDate?: Date | null;
@@ -91,6 +94,18 @@ export function NewShiftDialog({ defaultDate, onSaved, onCancel, onSeriesQueued 
       .catch(log("time zones"))
       .finally(() => setZonesReady(true));
   }, []);
+
+  const drafting = useDraftingAvailable();
+  const fillFrom = (draft: ShiftDraft) => {
+    const next = applyDraft(draft, { locationId, serviceTypeId, start, end, notes, date, rule });
+    setLocationId(next.locationId);
+    setServiceTypeId(next.serviceTypeId);
+    setStart(next.start);
+    setEnd(next.end);
+    setNotes(next.notes);
+    setDate(next.date);
+    setRule(next.rule);
+  };
 
   const repeating = isRepeating(rule);
   const zone = zoneForLocation(locationId || null);
@@ -191,6 +206,7 @@ export function NewShiftDialog({ defaultDate, onSaved, onCancel, onSeriesQueued 
       }
     >
       <div className="space-y-6">
+        {drafting && <DescribeShiftBox onDraft={fillFrom} />}
         <form
           className="space-y-5"
           onSubmit={(e) => {
