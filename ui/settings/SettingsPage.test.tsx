@@ -46,8 +46,8 @@ describe("the tab frame", () => {
 
   it("shows later tabs as coming soon", async () => {
     settingsService();
-    open("/settings?tab=automations");
-    expect(screen.getByRole("heading", { name: "Automations" })).toBeInTheDocument();
+    open("/settings?tab=docs");
+    expect(screen.getByRole("heading", { name: "Docs" })).toBeInTheDocument();
     expect(screen.getByText("This tab is coming soon to Rotaly Scheduling.")).toBeInTheDocument();
   });
 });

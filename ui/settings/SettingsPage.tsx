@@ -4,6 +4,7 @@ import { Construction } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useSearchParams } from "react-router";
 import { sessionStore } from "../core/stores/sessionStore";
+import { AutomationsTab } from "./automations/AutomationsTab";
 import { BillingRatesTab } from "./BillingRatesTab";
 import { GeneralTab } from "./GeneralTab";
 import { MobileTab } from "./MobileTab";
@@ -88,6 +89,8 @@ export default function SettingsPage() {
           <MobileTab />
         ) : tab === "notifications" ? (
           <NotificationsTab />
+        ) : tab === "automations" ? (
+          <AutomationsTab orgId={orgId} />
         ) : (
           <div className="flex flex-col items-center rounded-xl border border-gray-200 bg-white px-6 py-16 text-center dark:border-gray-700 dark:bg-gray-800">
             <span className="flex h-12 w-12 items-center justify-center rounded-2xl bg-indigo-50 text-indigo-600 dark:bg-indigo-950/60 dark:text-indigo-300">
