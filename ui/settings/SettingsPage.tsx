@@ -7,6 +7,7 @@ import { sessionStore } from "../core/stores/sessionStore";
 import { AutomationsTab } from "./automations/AutomationsTab";
 import { BillingRatesTab } from "./BillingRatesTab";
 import { GeneralTab } from "./GeneralTab";
+import { IntegrationsTab } from "./integrations/IntegrationsTab";
 import { MobileTab } from "./MobileTab";
 import { NotificationsTab } from "./notifications/NotificationsTab";
 import { PayRatesTab } from "./PayRatesTab";
@@ -91,6 +92,8 @@ export default function SettingsPage() {
           <NotificationsTab />
         ) : tab === "automations" ? (
           <AutomationsTab orgId={orgId} />
+        ) : tab === "integrations" ? (
+          <IntegrationsTab />
         ) : (
           <div className="flex flex-col items-center rounded-xl border border-gray-200 bg-white px-6 py-16 text-center dark:border-gray-700 dark:bg-gray-800">
             <span className="flex h-12 w-12 items-center justify-center rounded-2xl bg-indigo-50 text-indigo-600 dark:bg-indigo-950/60 dark:text-indigo-300">

@@ -21,19 +21,21 @@ describe("the Automations tab", () => {
     settingsService({ "GET /api/automations/catalog": CATALOG, "GET /api/automations/rules": RULES });
     open();
     const table = await screen.findByRole("table");
-    expect(within(table).getAllByRole("columnheader").map((h) => h.textContent)).toEqual([
-      "Event",
-      "Notify office",
-      "Slack",
-    ]);
-    expect(within(table).getAllByRole("rowheader").map((h) => h.textContent)).toEqual([
-      "Shift cancelled",
-      "Shift published",
-      "Staff unassigned",
-    ]);
+    expect(
+      within(table)
+        .getAllByRole("columnheader")
+        .map((h) => h.textContent),
+    ).toEqual(["Event", "Notify office", "Slack"]);
+    expect(
+      within(table)
+        .getAllByRole("rowheader")
+        .map((h) => h.textContent),
+    ).toEqual(["Shift cancelled", "Shift published", "Staff unassigned"]);
     expect(screen.getByRole("checkbox", { name: "Shift cancelled: Notify office" })).toBeChecked();
     expect(screen.getByRole("checkbox", { name: "Shift cancelled: Slack" })).not.toBeChecked();
-    expect(screen.queryByRole("checkbox", { name: "Shift published: Notify office" })).not.toBeInTheDocument();
+    expect(
+      screen.queryByRole("checkbox", { name: "Shift published: Notify office" }),
+    ).not.toBeInTheDocument();
     const published = within(table).getByRole("rowheader", { name: "Shift published" }).closest("tr")!;
     expect(published).toHaveTextContent("—");
   });
@@ -68,7 +70,10 @@ describe("the Automations tab", () => {
     settingsService({
       "GET /api/automations/catalog": CATALOG,
       "GET /api/automations/rules": RULES,
-      "PUT /api/automations/rules": { status: 403, body: { error: "You do not have permission to do this." } },
+      "PUT /api/automations/rules": {
+        status: 403,
+        body: { error: "You do not have permission to do this." },
+      },
     });
     const user = userEvent.setup();
     open();
@@ -80,7 +85,10 @@ describe("the Automations tab", () => {
   });
 
   it("shows nothing at all while the catalogue is empty", async () => {
-    const service = settingsService({ "GET /api/automations/catalog": [], "GET /api/automations/rules": RULES });
+    const service = settingsService({
+      "GET /api/automations/catalog": [],
+      "GET /api/automations/rules": RULES,
+    });
     open();
     await waitFor(() => expect(service.calls("GET /api/automations/rules")).toHaveLength(1));
     expect(screen.queryByRole("heading", { name: "Automations" })).not.toBeInTheDocument();

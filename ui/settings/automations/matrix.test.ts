@@ -3,7 +3,11 @@ import { cellState, matrixRows, withRule } from "./matrix";
 import type { AutomationRule, CatalogAction } from "./types";
 
 const ALL = ["cancelled", "updated", "published", "staff_assigned", "staff_unassigned"];
-const action = (key: string, supported_events: string[]): CatalogAction => ({ key, label: key, supported_events });
+const action = (key: string, supported_events: string[]): CatalogAction => ({
+  key,
+  label: key,
+  supported_events,
+});
 
 describe("matrixRows", () => {
   it.each([

@@ -4,7 +4,9 @@ import type { AutomationRule, CatalogAction } from "./types";
 
 /** The rows: the five events in their order, without those no action supports. */
 export function matrixRows(catalog: readonly CatalogAction[]): { key: string; row: string }[] {
-  return SHIFT_EVENTS.filter((event) => catalog.some((action) => action.supported_events.includes(event.key)));
+  return SHIFT_EVENTS.filter((event) =>
+    catalog.some((action) => action.supported_events.includes(event.key)),
+  );
 }
 
 /** A cell: "unsupported" where the action cannot fire on the event, else whether its rule is on. */

@@ -32,7 +32,10 @@ describe("the Notifications tab", () => {
       "Shift ending soon",
       "Missed clock-out",
     ]);
-    expect(screen.getByRole("switch", { name: "Shift ending soon" })).toHaveAttribute("aria-checked", "false");
+    expect(screen.getByRole("switch", { name: "Shift ending soon" })).toHaveAttribute(
+      "aria-checked",
+      "false",
+    );
     expect(screen.getByLabelText("Shift ending soon minutes")).toBeDisabled();
     expect(screen.getByLabelText("Not clocked in minutes")).toBeEnabled();
     expect(screen.getByRole("heading", { name: "Staff Shift Notifications" })).toBeInTheDocument();
@@ -84,7 +87,9 @@ describe("the Notifications tab", () => {
     await user.clear(missed);
     await user.type(missed, "5");
     await user.click(screen.getByRole("button", { name: "Save notifications" }));
-    expect(await screen.findByRole("alert")).toHaveTextContent("Missed shift must fire later than Not clocked in");
+    expect(await screen.findByRole("alert")).toHaveTextContent(
+      "Missed shift must fire later than Not clocked in",
+    );
     expect(screen.getByLabelText("Missed shift minutes")).toHaveValue("5");
     expect(screen.getByRole("button", { name: "Save notifications" })).toBeEnabled();
   });

@@ -55,7 +55,11 @@ describe("alertInfo", () => {
   it.each([
     ["a before alert", "ending_soon", { label: "Shift ending soon", direction: "before" }],
     ["an after alert", "missed_clockout", { label: "Missed clock-out", direction: "after" }],
-    ["an unknown type shows its key and no direction", "sms_digest", { label: "sms_digest", direction: null }],
+    [
+      "an unknown type shows its key and no direction",
+      "sms_digest",
+      { label: "sms_digest", direction: null },
+    ],
   ])("%s", (_label, type, expected) => {
     expect(alertInfo(type)).toMatchObject(expected);
   });
