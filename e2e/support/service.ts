@@ -34,10 +34,11 @@ export async function freePort(): Promise<number> {
 
 /**
  * `port` and `dataDir` restart a stopped service where it was: same address, same
- * database and signing secret, so browser sessions carry over.
+ * database and signing secret, so browser sessions carry over. `args` are added to
+ * the command line as they are.
  */
 export async function startService(
-  options: { demo?: boolean; port?: number; dataDir?: string } = {},
+  options: { demo?: boolean; port?: number; dataDir?: string; args?: string[] } = {},
 ): Promise<RunningService> {
   const binary = path.join(buildDir, "service/rotaly-service");
   if (!existsSync(binary)) throw new Error(`service not built: ${binary}`);
@@ -47,6 +48,7 @@ export async function startService(
   const args = ["--db", path.join(dataDir, "rotaly.db"), "--port", String(port), "--mail-log", mailLog];
   args.push("--ui", path.join(repoRoot, "ui/dist"));
   if (options.demo ?? true) args.push("--demo");
+  args.push(...(options.args ?? []));
   const child: ChildProcess = spawn(binary, args, { stdio: ["ignore", "inherit", "inherit"] });
   const baseUrl = `http://127.0.0.1:${port}`;
   await waitUntilAnswering(`${baseUrl}/api/app-version`, child);
