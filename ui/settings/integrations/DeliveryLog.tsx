@@ -1,5 +1,5 @@
 import { RefreshCw, RotateCw } from "lucide-react";
-import { useEffect, useId, useState } from "react";
+import { useEffect, useId, useState, type ReactNode } from "react";
 import { errorText } from "../../core/dialogs/errorText";
 import { ErrorLine } from "../parts";
 import { listDeliveries, replayDelivery, sendTest } from "./api";
@@ -197,8 +197,16 @@ export function DeliveryLog({
   );
 }
 
-/** The buttons under an endpoint: its delivery log and a test event. */
-export function DeliveryTools({ target, name }: { target: DeliveryTarget; name: string }) {
+/** The buttons under an endpoint: its delivery log, a test event, and what `children` adds. */
+export function DeliveryTools({
+  target,
+  name,
+  children,
+}: {
+  target: DeliveryTarget;
+  name: string;
+  children?: ReactNode;
+}) {
   const [open, setOpen] = useState(false);
   const [reloadKey, setReloadKey] = useState(0);
   const [testing, setTesting] = useState(false);
@@ -235,6 +243,7 @@ export function DeliveryTools({ target, name }: { target: DeliveryTarget; name: 
         <button type="button" className={smallButton} disabled={testing} onClick={() => void test()}>
           {testing ? "Sending…" : "Send test"}
         </button>
+        {children}
         {note && (
           <span role="status" className="text-xs text-green-700 dark:text-green-400">
             {note}

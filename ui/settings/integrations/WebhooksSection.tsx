@@ -82,13 +82,14 @@ function WebhookRow({
         </button>
       </div>
       <div className="pl-8">
-        <DeliveryTools target={{ kind: "webhook", id: webhook.id }} name={webhook.url} />
-        <div className="mt-2">
+        <DeliveryTools target={{ kind: "webhook", id: webhook.id }} name={webhook.url}>
           <button type="button" className={smallButton} onClick={() => setAsking(true)}>
             Rotate secret
           </button>
-          <span className="ml-2 font-mono text-xs text-gray-600 dark:text-gray-400">{webhook.secret}</span>
-        </div>
+          <span className="font-mono text-xs text-gray-600 dark:text-gray-400" title="Signing secret">
+            {webhook.secret}
+          </span>
+        </DeliveryTools>
         {revealed && <SecretReveal secret={revealed} onDone={() => setRevealed(null)} />}
         {error && <ErrorLine>{error}</ErrorLine>}
       </div>
