@@ -28,9 +28,13 @@ chmod 700 "$data"
 service="$root/build/default/service/rotaly-service"
 host="$root/build/default/host/rotaly-scheduling"
 
-"$service" --db "$data/rotaly.db" --port "$port" --demo --ui "$root/ui/dist" --mail-log "$data/mail.log" &
+# The stand-in receiver of the demo's webhooks and chat posts (page: http://127.0.0.1:8790/).
+"$root/scripts/rotaly-hook-sink" --log "$data/hook-sink.log" &
+sink_pid=$!
+"$service" --db "$data/rotaly.db" --port "$port" --demo --ui "$root/ui/dist" --mail-log "$data/mail.log" \
+  --allow-private-targets &
 service_pid=$!
-trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT INT TERM
+trap 'kill "$service_pid" "$sink_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT INT TERM
 
 # Wait until the service answers (or has died, e.g. because the port is taken).
 for _ in $(seq 1 100); do

@@ -1,62 +1,79 @@
-// A receiver for outgoing deliveries on a free loopback port: it records every request
-// (method, path, lower-case headers, the exact body) and answers 200, or the status a
-// test set for a path with `fail` until `heal`.
-import { createServer, type IncomingHttpHeaders } from "node:http";
-import type { AddressInfo } from "node:net";
+// Starts scripts/rotaly-hook-sink (the stand-in receiver of webhooks and chat posts) on a
+// free port, reads what it received and makes paths fail or hang. Pair it with
+// startService({ extraArgs: ["--allow-private-targets"] }) so the service may call it.
+import { spawn, type ChildProcess } from "node:child_process";
+import path from "node:path";
+
+import { freePort, repoRoot } from "./service";
 
 export interface SinkRequest {
+  id: number;
+  at: string;
   method: string;
   path: string;
   headers: Record<string, string>;
-  /** The body as sent, byte for byte (UTF-8). */
   body: string;
+  status: number;
 }
 
-export interface HookSink {
+export interface RunningSink {
   baseUrl: string;
-  requests(): Promise<SinkRequest[]>;
-  /** Answers `status` on `path` from now on. */
-  fail(path: string, status: number): Promise<void>;
-  /** Answers 200 on `path` again. */
-  heal(path: string): Promise<void>;
+  /** Newest first; `pathPrefix` keeps only the requests under it. */
+  requests(pathPrefix?: string): Promise<SinkRequest[]>;
+  /** `{ status: 500 }` fails the path, `{ hang: 30 }` holds it, `{}` restores it. */
+  control(
+    pathName: string,
+    rule: { status?: number; hang?: number; retry_after?: number },
+  ): Promise<void>;
   stop(): Promise<void>;
 }
 
-const flat = (headers: IncomingHttpHeaders) =>
-  Object.fromEntries(
-    Object.entries(headers).map(([name, value]) => [
-      name,
-      Array.isArray(value) ? value.join(", ") : (value ?? ""),
-    ]),
+export async function startHookSink(): Promise<RunningSink> {
+  const port = await freePort();
+  const child: ChildProcess = spawn(
+    "python3",
+    [
+      path.join(repoRoot, "scripts/rotaly-hook-sink"),
+      "--port",
+      String(port),
+      "--log",
+      "/dev/null",
+    ],
+    { stdio: ["ignore", "ignore", "inherit"] },
   );
-
-export async function startHookSink(): Promise<HookSink> {
-  const seen: SinkRequest[] = [];
-  const failing = new Map<string, number>();
-  const server = createServer((request, response) => {
-    const chunks: Buffer[] = [];
-    request.on("data", (chunk: Buffer) => chunks.push(chunk));
-    request.on("end", () => {
-      const path = new URL(request.url ?? "/", "http://sink").pathname;
-      seen.push({
-        method: request.method ?? "",
-        path,
-        headers: flat(request.headers),
-        body: Buffer.concat(chunks).toString("utf8"),
-      });
-      const status = failing.get(path) ?? 200;
-      // Slack's incoming webhooks answer a bare "ok"; Teams' answer "1".
-      const text = status !== 200 ? "refused by test" : path.startsWith("/teams/") ? "1" : "ok";
-      response.writeHead(status, { "Content-Type": "text/plain" }).end(text);
-    });
-  });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const { port } = server.address() as AddressInfo;
+  const baseUrl = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    try {
+      if ((await fetch(`${baseUrl}/_requests`)).ok) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline || child.exitCode !== null)
+      throw new Error("hook sink did not start");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
   return {
-    baseUrl: `http://127.0.0.1:${port}`,
-    requests: async () => [...seen],
-    fail: async (path, status) => void failing.set(path, status),
-    heal: async (path) => void failing.delete(path),
-    stop: () => new Promise<void>((resolve) => server.close(() => resolve())),
+    baseUrl,
+    requests: async (pathPrefix = "") => {
+      const all = (await (
+        await fetch(`${baseUrl}/_requests`)
+      ).json()) as SinkRequest[];
+      return all.filter((r) => r.path.startsWith(pathPrefix));
+    },
+    control: async (pathName, rule) => {
+      await fetch(`${baseUrl}/_control`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ path: pathName, ...rule }),
+      });
+    },
+    stop: async () => {
+      if (child.exitCode === null) {
+        const exited = new Promise((resolve) => child.once("exit", resolve));
+        child.kill("SIGTERM");
+        await exited;
+      }
+    },
   };
 }

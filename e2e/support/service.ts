@@ -7,7 +7,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 
 export const repoRoot = path.resolve(import.meta.dirname, "../..");
-export const buildDir = process.env.ROTALY_BUILD_DIR ?? path.join(repoRoot, "build/sanitize");
+export const buildDir =
+  process.env.ROTALY_BUILD_DIR ?? path.join(repoRoot, "build/sanitize");
 
 export interface RunningService {
   baseUrl: string;
@@ -34,22 +35,37 @@ export async function freePort(): Promise<number> {
 
 /**
  * `port` and `dataDir` restart a stopped service where it was: same address, same
- * database and signing secret, so browser sessions carry over. `args` are added to
- * the command line as they are.
+ * database and signing secret, so browser sessions carry over.
  */
 export async function startService(
-  options: { demo?: boolean; port?: number; dataDir?: string; args?: string[] } = {},
+  options: {
+    demo?: boolean;
+    port?: number;
+    dataDir?: string;
+    extraArgs?: string[];
+  } = {},
 ): Promise<RunningService> {
   const binary = path.join(buildDir, "service/rotaly-service");
   if (!existsSync(binary)) throw new Error(`service not built: ${binary}`);
-  const dataDir = options.dataDir ?? mkdtempSync(path.join(tmpdir(), "rotaly-e2e-"));
+  const dataDir =
+    options.dataDir ?? mkdtempSync(path.join(tmpdir(), "rotaly-e2e-"));
   const mailLog = path.join(dataDir, "mail.log");
   const port = options.port ?? (await freePort());
-  const args = ["--db", path.join(dataDir, "rotaly.db"), "--port", String(port), "--mail-log", mailLog];
+  const args = [
+    "--db",
+    path.join(dataDir, "rotaly.db"),
+    "--port",
+    String(port),
+    "--mail-log",
+    mailLog,
+  ];
   args.push("--ui", path.join(repoRoot, "ui/dist"));
   if (options.demo ?? true) args.push("--demo");
-  args.push(...(options.args ?? []));
-  const child: ChildProcess = spawn(binary, args, { stdio: ["ignore", "inherit", "inherit"] });
+  // e.g. ["--allow-private-targets"] to let webhooks reach a hook sink on 127.0.0.1.
+  args.push(...(options.extraArgs ?? []));
+  const child: ChildProcess = spawn(binary, args, {
+    stdio: ["ignore", "inherit", "inherit"],
+  });
   const baseUrl = `http://127.0.0.1:${port}`;
   await waitUntilAnswering(`${baseUrl}/api/app-version`, child);
   return {
@@ -69,10 +85,14 @@ export async function startService(
   };
 }
 
-async function waitUntilAnswering(url: string, child: ChildProcess): Promise<void> {
+async function waitUntilAnswering(
+  url: string,
+  child: ChildProcess,
+): Promise<void> {
   const deadline = Date.now() + 30_000;
   while (Date.now() < deadline) {
-    if (child.exitCode !== null) throw new Error(`service exited with status ${child.exitCode}`);
+    if (child.exitCode !== null)
+      throw new Error(`service exited with status ${child.exitCode}`);
     try {
       const response = await fetch(url);
       if (response.ok) return;

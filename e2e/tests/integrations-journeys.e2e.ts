@@ -8,21 +8,21 @@ import path from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser } from "../support/browser";
-import { startHookSink, type HookSink, type SinkRequest } from "../support/hookSink";
+import { startHookSink, type RunningSink, type SinkRequest } from "../support/hookSink";
 import { startService, type RunningService } from "../support/service";
 import { api, signedInPage } from "./schedule-support";
 
 const dir = process.env.SCREENSHOT_DIR ?? "/tmp";
 
 let service: RunningService;
-let sink: HookSink;
+let sink: RunningSink;
 let browser: Browser;
 let owner: Page;
 
 beforeAll(async () => {
   sink = await startHookSink();
   // The receiver listens on loopback, which the service refuses unless told this is a test.
-  service = await startService({ args: ["--allow-private-targets"] });
+  service = await startService({ extraArgs: ["--allow-private-targets"] });
   browser = await launchBrowser();
   ({ page: owner } = await signedInPage(browser, service.baseUrl));
 }, 120_000);
@@ -52,6 +52,10 @@ async function arrival(
     await new Promise((resolve) => setTimeout(resolve, 250));
   }
 }
+
+/** A header of a received request, whatever the case of its name. */
+const header = (request: SinkRequest, name: string) =>
+  Object.entries(request.headers).find(([key]) => key.toLowerCase() === name)?.[1] ?? "";
 
 /** A draft shift tomorrow at the first location, published through the service. */
 async function publishShift(page: Page): Promise<string> {
@@ -113,10 +117,10 @@ describe("integrations journeys", () => {
 
     const shiftId = await publishShift(owner);
     const request = await arrival(hookPath, (r) => r.body.includes(shiftId));
-    const timestamp = request.headers["x-rotaly-timestamp"];
+    const timestamp = header(request, "x-rotaly-timestamp");
     const expected = createHmac("sha256", secret).update(`${timestamp}.${request.body}`).digest("hex");
-    expect(request.headers["x-rotaly-signature"].split(/,\s*/)).toContain(`v1=${expected}`);
-    expect(request.headers["x-rotaly-delivery"]).toBeTruthy();
+    expect(header(request, "x-rotaly-signature").split(/,\s*/)).toContain(`v1=${expected}`);
+    expect(header(request, "x-rotaly-delivery")).toBeTruthy();
     expect(JSON.parse(request.body)).toMatchObject({ event: "published" });
 
     await row.getByRole("button", { name: "Deliveries", exact: true }).click();
@@ -132,7 +136,7 @@ describe("integrations journeys", () => {
   it("shows a delivery the receiver refuses as dead, and replays it once the receiver accepts", async () => {
     const hookPath = "/hooks/journey-refused";
     const url = `${sink.baseUrl}${hookPath}`;
-    await sink.fail(hookPath, 400);
+    await sink.control(hookPath, { status: 400 });
     await openTab(owner, "integrations");
     await owner.getByRole("button", { name: "Add webhook" }).click();
     const form = owner.getByRole("form", { name: "New webhook" });
@@ -164,7 +168,7 @@ describe("integrations journeys", () => {
       .toContain("Dead");
     expect(await log.getByRole("row").nth(1).textContent()).toContain("HTTP 400");
 
-    await sink.heal(hookPath);
+    await sink.control(hookPath, {});
     const before = (await sink.requests()).filter((r) => r.path === hookPath).length;
     await row.getByRole("button", { name: "Replay all" }).click();
     await expect

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (config.start_ticker) app.ticker().start(app);
+        app.deliveries().start(app);
         server.start();
         app.places().start();  // on its own thread: the service answers meanwhile
         std::cerr << "rotaly-service listening on http://" << config.host << ":" << server.port()
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
         sigwait(&signals, &sig);
         std::cerr << "Stopping.\n";
         server.stop();
+        app.deliveries().stop();
         app.ticker().stop();
     } catch (const rotaly::StartupError& e) {
         std::cerr << "rotaly-service: " << e.what() << "\n";

@@ -116,7 +116,10 @@ TEST_F(ConditionalReadTest, every_table_of_schedule_data_raises_the_version) {
     if (on_postgres()) GTEST_SKIP() << "reads SQLite's catalogue; the forms are kept together";
     const std::set<std::string> not_schedule_data = {
         "sessions",     "email_codes",     "outbox",    "notifications", "jobs",
-        "org_versions", "support_tickets", "audit_log", "demo_scenes"};
+        "org_versions", "support_tickets", "audit_log", "demo_scenes",
+        // Settings that act and what they send: no list of shifts, staff or clients shows them.
+        "staff_alert_settings", "staff_alerts_sent", "automation_rules", "chat_connections",
+        "webhooks", "shift_events", "deliveries"};
     auto db = app().pool().acquire();
     auto tables = db->prepare(
         "SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND EXISTS (SELECT 1 FROM "

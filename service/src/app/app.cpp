@@ -106,12 +106,19 @@ App::App(Config config) : config_(std::move(config)) {
                            e.what());
     }
     signing_key_ = load_or_create_signing_key(key_path);
+    // The same kind of key file, for sealing secrets at rest: beside the database, or beside
+    // the signing key with PostgreSQL (every instance needs the same one).
+    std::string secrets_dir = sqlite ? data_directory_of(store::sqlite_path_of(config_.db_path))
+                                     : data_directory_of(key_path);
+    secrets_ = std::make_unique<SecretBox>(
+        load_or_create_signing_key((fs::path(secrets_dir) / "integrations.key").string()));
     mail_log_ = std::make_unique<MailLog>(config_.mail_log);
     register_minute_tasks(ticker_);
     places_ = std::make_unique<geo::PlaceLookup>(config_.places_file, "");
 }
 
 App::~App() {
+    deliverer_.stop();
     ticker_.stop();
 }
 

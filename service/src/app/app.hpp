@@ -6,9 +6,11 @@
 #include <string>
 
 #include "app/config.hpp"
+#include "app/deliveries.hpp"
 #include "app/ticker.hpp"
 #include "domain/login_limiter.hpp"
 #include "domain/mail.hpp"
+#include "domain/secret_box.hpp"
 #include "store/db.hpp"
 
 namespace rotaly {
@@ -32,6 +34,10 @@ class App {
     MailLog& mail_log() { return *mail_log_; }
     LoginLimiter& login_limiter() { return limiter_; }
     Ticker& ticker() { return ticker_; }
+    // Seals webhook secrets and chat addresses (integrations.key beside the database).
+    const SecretBox& secrets() const { return *secrets_; }
+    // Sends queued webhook calls, chat posts and shift mails; started by main.
+    Deliverer& deliveries() { return deliverer_; }
     // The address search's place index, loaded on first use or by its start().
     geo::PlaceLookup& places() { return *places_; }
 
@@ -43,6 +49,8 @@ class App {
     std::unique_ptr<MailLog> mail_log_;
     LoginLimiter limiter_;
     Ticker ticker_;
+    std::unique_ptr<SecretBox> secrets_;
+    Deliverer deliverer_;
     std::unique_ptr<geo::PlaceLookup> places_;
 };
 

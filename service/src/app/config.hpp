@@ -41,6 +41,9 @@ struct Config {
     int token_lifetime_hours = 24 * 7;
     PasswordCost password_cost = PasswordCost::interactive;
     bool start_ticker = true;
+    // Lets webhooks and chat posts reach loopback and private addresses (local testing with
+    // rotaly-hook-sink); link-local addresses stay refused.
+    bool allow_private_targets = false;
 };
 
 struct ParsedCommandLine {

@@ -1,3 +1,4 @@
+#include "app/integration_tasks.hpp"
 #include "app/shift_tasks.hpp"
 #include "app/ticker.hpp"
 
@@ -9,6 +10,7 @@ void register_minute_tasks(Ticker& ticker) {
     ticker.add("series top-up", top_up_series_task);
     ticker.add("missed shifts", mark_missed_shifts_task);
     ticker.add("sign-in counters", prune_login_failures_task);
+    ticker.add("staff alerts", send_staff_alerts_task);
 }
 
 }  // namespace rotaly

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/app.hpp"
@@ -59,7 +60,16 @@ void Ticker::run_once(App& app) {
                                          format_instant(t0 + lease), format_instant(t0)))
                     continue;
             }
+            auto started = std::chrono::steady_clock::now();
             t.task(app);
+            // For benchmarks: how long each task took on this tick.
+            static const bool report = std::getenv("ROTALY_TICK_TIMINGS") != nullptr;
+            if (report)
+                std::cerr << "minute task " << t.name << ": "
+                          << std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count()
+                          << " ms\n";
         } catch (const std::exception& e) {
             std::cerr << "minute task " << t.name << " failed: " << e.what() << "\n";
         }

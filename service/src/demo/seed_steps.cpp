@@ -13,6 +13,7 @@ std::vector<SeedStep> seed_steps() {
       {"people_logins", seed_demo_people},
       // Attendance: people on the clock now, someone late, the review queue, a correction.
       {"attendance", seed_demo_attendance},
+      {"integrations", seed_demo_integrations},  // alerts, rules, chat, webhooks, deliveries
   };
 }
 

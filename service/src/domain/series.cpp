@@ -129,12 +129,15 @@ int generate(store::Connection& db, store::SeriesRow& s, date::year_month_day th
     // Read again under the write lock: a job and the minute tick may race for one series,
     // and the second must start from the first one's generation mark.
     if (auto fresh = store::series::find(db, s.org_id, s.id)) s = std::move(*fresh);
-    int created = generate_rows(db, s, through);
+    shift_events::Batch events(db, s.org_id);
+    int created = generate_rows(db, s, through, &events);
+    events.queue();
     tx.commit();
     return created;
 }
 
-int generate_rows(store::Connection& db, store::SeriesRow& s, date::year_month_day through) {
+int generate_rows(store::Connection& db, store::SeriesRow& s, date::year_month_day through,
+                  shift_events::Batch* events) {
     auto parsed = recurrence::parse_rule(s.rrule);
     if (auto* problem = std::get_if<std::string>(&parsed)) throw Failure(invalid(*problem));
     const auto& rule = std::get<recurrence::Rule>(parsed);
@@ -183,6 +186,7 @@ int generate_rows(store::Connection& db, store::SeriesRow& s, date::year_month_d
                     store::segments::replace(db, s.org_id, shift.id, seg_rows);
                 }
             }
+            if (events) events->record("published", shift);
             ++created;
         }
         s.generated_through = zones::format_date(through);

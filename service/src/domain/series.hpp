@@ -14,6 +14,7 @@
 
 #include "domain/member.hpp"
 #include "domain/segments.hpp"
+#include "domain/shift_events.hpp"
 #include "store/db.hpp"
 #include "store/series_store.hpp"
 #include "util/result.hpp"
@@ -51,8 +52,10 @@ Result<Created> create(store::Connection& db, const Member& who, const NewSeries
 // Generates the occurrences of rule dates after the series' generation mark up to
 // `through` (a local date), and moves the mark. Answers the number of shifts created.
 int generate(store::Connection& db, store::SeriesRow& series, date::year_month_day through);
-// The same inside a transaction the caller holds (demo seeding).
-int generate_rows(store::Connection& db, store::SeriesRow& series, date::year_month_day through);
+// The same inside a transaction the caller holds (demo seeding). With `events`, each
+// published occurrence records its event there.
+int generate_rows(store::Connection& db, store::SeriesRow& series, date::year_month_day through,
+                  shift_events::Batch* events = nullptr);
 
 // Today + the window in the series' organisation zone.
 date::year_month_day window_end(store::Connection& db, const std::string& org_id);

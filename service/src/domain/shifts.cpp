@@ -9,6 +9,7 @@
 #include "domain/attendance.hpp"
 #include "domain/audit.hpp"
 #include "domain/recurrence.hpp"
+#include "domain/shift_events.hpp"
 #include "store/attendance_store.hpp"
 #include "store/series_store.hpp"
 #include "util/ids.hpp"
@@ -190,6 +191,9 @@ Result<ShiftRow> create(store::Connection& db, const Member& who, const NewShift
     store::shifts::insert(db, s);
     if (input.fields.segments && !input.fields.segments->empty())
         store::segments::replace(db, who.org_id, s.id, to_rows(*input.fields.segments));
+    shift_events::Batch events(db, who.org_id);
+    events.record("published", s);
+    events.queue();
     tx.commit();
     return s;
 }
@@ -217,6 +221,7 @@ Status update(store::Connection& db, const Member& who, const std::string& id,
     if (change.segments) given_pattern = pattern_of(*change.segments, new_zone, change.start);
 
     store::Transaction tx(db, who.org_id);
+    shift_events::Batch events(db, who.org_id);
     auto all = targets(db, *acted, scope);
     for (auto& s : all) {
         bool is_acted = s.id == acted->id;
@@ -261,6 +266,7 @@ Status update(store::Connection& db, const Member& who, const std::string& id,
         s.notes = change.notes;
         s.break_minutes = change.break_minutes;
         store::shifts::update(db, s);
+        if (s.status != "cancelled") events.record("updated", s);
     }
 
     // A wider scope also changes what the series generates from now on.
@@ -285,6 +291,7 @@ Status update(store::Connection& db, const Member& who, const std::string& id,
             store::series::update(db, *series);
         }
     }
+    events.queue();
     tx.commit();
     return ok();
 }
@@ -344,15 +351,20 @@ Status remove(store::Connection& db, const Member& who, const std::string& id, S
         }
     }
 
+    shift_events::Batch events(db, who.org_id);
     for (auto& s : chosen) {
         store::shift_claims::close_pending(db, who.org_id, s.id, "cancelled");
+        // Drafts were never announced and a cancelled shift was announced once.
+        bool announced = s.status != "draft" && s.status != "cancelled";
         if (delete_permanently) {
+            if (announced) events.record("cancelled", s, {"delete", std::nullopt});
             store::shifts::remove(db, who.org_id, s.id);
         } else {
             s.status = "cancelled";
             s.cancellation_reason = reason;
             s.open_for_pickup = false;
             store::shifts::update(db, s);
+            if (announced) events.record("cancelled", s, {"cancel", std::nullopt});
         }
     }
 
@@ -370,6 +382,7 @@ Status remove(store::Connection& db, const Member& who, const std::string& id, S
             }
         }
     }
+    events.queue();
     tx.commit();
     return ok();
 }
@@ -378,12 +391,15 @@ Status publish(store::Connection& db, const Member& who, const std::string& id, 
     auto acted = store::shifts::find(db, who.org_id, id);
     if (!acted) return not_found("Shift not found");
     store::Transaction tx(db, who.org_id);
+    shift_events::Batch events(db, who.org_id);
     // Only drafts change, so publishing a series again is harmless.
     for (auto& s : targets(db, *acted, scope)) {
         if (s.status != "draft") continue;
         s.status = "published";
         store::shifts::update(db, s);
+        events.record("published", s);
     }
+    events.queue();
     tx.commit();
     return ok();
 }
@@ -416,6 +432,7 @@ Result<std::vector<std::string>> assign(store::Connection& db, const Member& who
     if (auto st = check_cutoff(pol, policy::Gate::reassign, *acted); !st) return st.error();
 
     store::Transaction tx(db, who.org_id);
+    shift_events::Batch events(db, who.org_id);
     for (auto& s : targets(db, *acted, scope)) {
         bool is_acted = s.id == acted->id;
         if (!is_acted && (is_locked(s) || inside_cutoff(pol, policy::Gate::reassign, s))) continue;
@@ -426,7 +443,9 @@ Result<std::vector<std::string>> assign(store::Connection& db, const Member& who
             s.open_for_pickup = false;
             store::shifts::update(db, s);
         }
+        events.record("staff_assigned", s, {std::nullopt, staff_id});
     }
+    events.queue();
     tx.commit();
 
     auto held = store::shift_people::skill_ids_of_staff(db, who.org_id, staff_id);
@@ -443,11 +462,14 @@ Status unassign(store::Connection& db, const Member& who, const std::string& id,
     auto pol = load_policy(db, who.org_id);
     if (auto st = check_cutoff(pol, policy::Gate::reassign, *acted); !st) return st.error();
     store::Transaction tx(db, who.org_id);
+    shift_events::Batch events(db, who.org_id);
     for (const auto& s : targets(db, *acted, scope)) {
         bool is_acted = s.id == acted->id;
         if (!is_acted && (is_locked(s) || inside_cutoff(pol, policy::Gate::reassign, s))) continue;
-        store::assignments::remove(db, who.org_id, s.id, staff_id);
+        if (store::assignments::remove(db, who.org_id, s.id, staff_id) && s.status != "cancelled")
+            events.record("staff_unassigned", s, {std::nullopt, staff_id});
     }
+    events.queue();
     tx.commit();
     return ok();
 }

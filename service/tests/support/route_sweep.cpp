@@ -177,6 +177,33 @@ const std::map<std::string, SampleRequest>& samples() {
                    {"rate", 55},
                    {"effective_date", "2030-06-01"}}}},
         {"DELETE /api/billing-rates/{id}", {"", std::nullopt}},
+        // Settings that act: staff alerts, automations, chat connections, webhooks.
+        {"PUT /api/settings/notifications",
+         {"", json{{"settings", json::array({json{{"alert_type", "starting_soon"},
+                                                  {"enabled", true},
+                                                  {"offset_minutes", 20}}})}}}},
+        {"PUT /api/automations/rules",
+         {"", json{{"event", "published"}, {"action", "slack"}, {"enabled", false}}}},
+        {"PUT /api/integrations/slack",
+         {"", json{{"webhook_url", "https://93.184.216.34/services/T0/B0/sweep"}}}},
+        {"DELETE /api/integrations/slack", {"", std::nullopt}},
+        {"POST /api/integrations/slack/test", {"", json::object()}},
+        {"PUT /api/integrations/teams", {"", json{{"webhook_url", "https://93.184.216.34/teams/sweep"}}}},
+        {"DELETE /api/integrations/teams", {"", std::nullopt}},
+        {"POST /api/integrations/teams/test", {"", json::object()}},
+        {"POST /api/integrations/webhooks",
+         {"", json{{"url", "https://93.184.216.34/hooks/sweep"},
+                   {"secret", "sweep-secret"},
+                   {"events", json::array({"published"})}}}},
+        {"PUT /api/integrations/webhooks/{id}",
+         {"", json{{"url", "https://93.184.216.34/hooks/sweep"},
+                   {"secret", ""},
+                   {"events", json::array()},
+                   {"active", false}}}},
+        {"DELETE /api/integrations/webhooks/{id}", {"", std::nullopt}},
+        {"POST /api/integrations/webhooks/{id}/test", {"", json::object()}},
+        {"POST /api/integrations/webhooks/{id}/rotate-secret", {"", json::object()}},
+        {"POST /api/integrations/deliveries/{deliveryId}/replay", {"", json::object()}},
     };
     return table;
 }
@@ -245,6 +272,16 @@ RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
         auto punch = conn->prepare("SELECT id FROM clock_events WHERE org_id = ?1 ORDER BY id");
         punch.bind_all(owner.org_id);
         if (punch.step()) ids["clock_event"] = punch.text(0);
+    }
+    // Settings that act: a webhook of the demo and one of its settled deliveries.
+    ids["webhook"] = first_id("/api/integrations/webhooks");
+    {
+        auto conn = app().pool().acquire();
+        auto settled = conn->prepare(
+            "SELECT id FROM deliveries WHERE org_id = ?1 AND target = 'webhook' AND status <> "
+            "'pending' ORDER BY id");
+        settled.bind_all(owner.org_id);
+        if (settled.step()) ids["delivery"] = settled.text(0);
     }
 
     // A shift with an assignee of its own, so every shift call has a real target.
