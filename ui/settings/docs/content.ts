@@ -369,29 +369,27 @@ export const DOC_SECTIONS: DocSection[] = [
     body: [
       {
         kind: "p",
-        text: "The Notifications tab switches five alerts on or off for the whole organisation and sets their offset, 0 to 1440 minutes:",
+        text: "The Notifications tab switches five alerts on or off for the whole organisation and sets their offset, 0 to 1440 minutes (a typed value above 1440 is saved as 1440). A new organisation starts with the defaults in brackets:",
       },
       {
         kind: "list",
         items: [
-          "Shift starting soon: the offset before the start, if the person has not clocked in.",
-          "Not clocked in: the offset after the start, if there is still no clock-in.",
-          "Missed shift: the offset after the start with still no clock-in. It is an escalation, so with both on its offset must be larger than that of Not clocked in; the service refuses a save otherwise.",
-          "Shift ending soon: the offset before the end, if the person is clocked in.",
-          "Missed clock-out: the offset after the end, if the person is still clocked in.",
+          "Shift starting soon (on, 15 min before): the offset before the start, if the person has not clocked in.",
+          "Not clocked in (on, 10 min after): the offset after the start, if there is still no clock-in.",
+          "Missed shift (off, 30 min after): the offset after the start with still no clock-in. It is an escalation, so with both on its offset must be more minutes than that of Not clocked in; the save is refused otherwise.",
+          "Shift ending soon (on, 10 min before): the offset before the end, if the person is clocked in.",
+          "Missed clock-out (on, 15 min after): the offset after the end, if the person is still clocked in.",
         ],
       },
       {
         kind: "p",
-        text: "Here there are no phone push notifications: a background task checks every minute, and each due alert goes to the person's notification list on the staff page and as an e-mail whose subject is the alert's name. It reaches each active person assigned to a published or in-progress shift who has an e-mail address.",
+        text: "There are no phone push notifications here: a background task checks every minute, and each due alert goes to the person's notification list on the staff page and as an e-mail whose subject is the alert's name. It reaches each active person assigned to a published or in-progress shift who has an e-mail address. Drafts send nothing until they are published.",
       },
       {
         kind: "list",
         items: [
-          "Each alert is sent once per person, shift and moment: a shift that is moved gets its alerts again for its new time, and a restart never repeats one.",
-          "An alert whose moment has passed without it making sense any more is dropped, never sent late after downtime: starting soon after the start, not clocked in or missed shift after the end, missed clock-out once the person has clocked out.",
-          "An offset of 0 fires at the moment itself.",
-          "Drafts send nothing until they are published.",
+          "Each alert is sent once per person, shift and moment (the shift's start, or its end for the end alerts): a shift that is moved is told again for its new time, and a restart never repeats one.",
+          "An alert is never sent late after downtime: starting soon only before the start (an offset of 0 fires within the minute of the start), not clocked in and missed shift only until the end, ending soon only before the end, missed clock-out only while the person is still clocked in and at most 12 hours after it fell due.",
         ],
       },
     ],
@@ -650,35 +648,40 @@ export const DOC_SECTIONS: DocSection[] = [
     body: [
       {
         kind: "p",
-        text: "Shift events are published, updated, cancelled (deleting a shift sends cancelled too, with the mode in the payload), staff assigned and staff unassigned. Each is recorded in the same transaction as the change: a refused change sends nothing, a saved one is never lost. Drafts send nothing until published, and a bulk change sends one event per shift sharing an operation id.",
+        text: "Shift events are published, updated, cancelled (deleting a published shift sends cancelled too, with the mode in the payload), staff assigned and staff unassigned. Each is recorded in the same transaction as the change: a refused change sends nothing, a saved one is never lost. Drafts send nothing until published. A change to several shifts at once sends one webhook event per shift sharing an operation id, but one chat post per kind of event and one notification and mail per person.",
       },
       {
         kind: "p",
-        text: "Which events post to Slack and Teams is chosen in the Automations matrix. A webhook receives the events ticked in its editor (none ticked means all); a paused webhook receives nothing. Nothing sent out carries shift notes, client addresses or contact details.",
+        text: "The Automations matrix decides what each event sets off: notifying the assigned staff (their list on the staff page and a mail), notifying the office (the bell of everyone who may edit shifts, for cancellations and unassignments), and posting to Slack or Teams once connected. Until an organisation changes a rule, both notifications are on for every event they support and the chat posts are on for published and cancelled shifts; the first change keeps these defaults and changes only its own cell.",
+      },
+      {
+        kind: "p",
+        text: "A webhook receives the events ticked in its editor (none ticked means all); a paused webhook receives nothing. Chat posts list each shift's local day and times in the shift's zone, location, service type and staff names. Nothing sent out carries shift notes, client addresses or contact details.",
       },
       {
         kind: "list",
         items: [
-          "The first attempt leaves within seconds of the change. Failures are retried from 10 seconds, doubling each time up to an hour and honouring Retry-After; after 12 attempts the delivery is dead.",
-          "A 2xx answer is delivered. A 4xx other than 408, 425 or 429 is dead at once; other answers, time-outs and refused connections are retried. Redirects are not followed.",
-          "Addresses must be http or https and may not point at loopback, private, link-local or other reserved networks.",
-          "The log of each endpoint keeps 30 days of deliveries. Replay sends the same payload again as a new delivery; Send test sends a test event.",
+          "The first attempt follows the change within about a second. A 2xx answer is delivered.",
+          "Redirects, 408, 425, 429, 5xx answers, time-outs and refused connections are retried from 10 seconds, doubling up to an hour, or after the receiver's Retry-After; after 12 attempts the delivery is dead.",
+          "Any other 4xx answer, an address that is not allowed, or a deleted webhook makes the delivery dead at once.",
+          "Addresses must be http or https, at most 2,048 characters, and may not point at loopback, private, link-local or other reserved networks, however the address is written; they are checked on save and again before every attempt.",
+          "Each endpoint's log keeps 30 days of deliveries, newest first, with a Dead letters view. Replay sends the same payload again as a new delivery (not while the original is still pending); Send test sends a test event.",
         ],
       },
       {
         kind: "p",
-        text: "Each webhook request is a JSON POST signed with the webhook's secret. The headers are X-Rotaly-Timestamp (Unix seconds), X-Rotaly-Signature: v1=<hex>, the HMAC-SHA256 of the timestamp, a dot and the exact body, and X-Rotaly-Delivery, the same id on every attempt of one delivery. After Rotate secret, deliveries carry a second v1 signature made with the old secret for 24 hours. To check a request:",
+        text: "Each webhook request is a JSON POST signed with the webhook's secret, which the list shows only as its last four characters. The headers are X-Rotaly-Timestamp (Unix seconds), X-Rotaly-Signature: v1=<hex>, the HMAC-SHA256 of the timestamp, a dot and the exact body, X-Rotaly-Delivery, the same id on every attempt of one delivery, and X-Rotaly-Event. After Rotate secret, requests carry a second v1 signature made with the old secret for 24 hours. To check a request in Node:",
       },
       {
         kind: "code",
         text: [
-          'const expected = createHmac("sha256", secret)',
-          '  .update(`${headers["x-rotaly-timestamp"]}.${rawBody}`)',
-          '  .digest("hex");',
-          'const valid = headers["x-rotaly-signature"]',
-          "  .split(/,\\s*/)",
-          "  .some((part) => part === `v1=${expected}`);",
-          "// Also refuse timestamps more than five minutes old, and ids you have seen.",
+          'const ts = req.headers["x-rotaly-timestamp"];',
+          "if (Math.abs(Date.now() / 1000 - Number(ts)) > 300) return false; // refuse old replays",
+          'const expected = createHmac("sha256", secret).update(`${ts}.${rawBody}`).digest();',
+          'return req.headers["x-rotaly-signature"].split(",").some((part) => {',
+          '  const got = Buffer.from(part.trim().replace(/^v1=/, ""), "hex");',
+          "  return got.length === 32 && timingSafeEqual(got, expected);",
+          "});",
         ].join("\n"),
       },
     ],

@@ -150,7 +150,7 @@ export function DeliveryLog({
                 <th className="py-1 pr-3 text-right font-medium">Attempts</th>
                 <th className="py-1 pr-3 font-medium">Last result</th>
                 <th className="py-1 pr-3 font-medium">Queued</th>
-                <th className="py-1 pr-3 font-medium">Last attempt</th>
+                <th className="py-1 pr-3 font-medium">Updated</th>
                 <th className="py-1 font-medium">
                   <span className="sr-only">Actions</span>
                 </th>
@@ -173,7 +173,7 @@ export function DeliveryLog({
                     {lastResult(delivery)}
                   </td>
                   <td className="py-1.5 pr-3 whitespace-nowrap">{logTime(delivery.created_at)}</td>
-                  <td className="py-1.5 pr-3 whitespace-nowrap">{logTime(delivery.last_attempt_at)}</td>
+                  <td className="py-1.5 pr-3 whitespace-nowrap">{logTime(delivery.updated_at)}</td>
                   <td className="py-1.5 text-right">
                     {canReplay(delivery) && (
                       <button

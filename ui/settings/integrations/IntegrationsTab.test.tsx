@@ -34,7 +34,7 @@ const delivery = (
   last_code: status === "delivered" ? 200 : null,
   last_error: status === "dead" ? "connection refused" : null,
   created_at: `2026-12-15T10:0${minute}:00.000Z`,
-  last_attempt_at: `2026-12-15T10:0${minute}:01.000Z`,
+  updated_at: `2026-12-15T10:0${minute}:01.000Z`,
   next_attempt_at: null,
   ...extra,
 });

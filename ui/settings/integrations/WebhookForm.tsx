@@ -68,7 +68,9 @@ export function SecretField({
       </div>
       {keepHint !== undefined && (
         <p id={`${id}-keep`} className={helpClass}>
-          Leave blank to keep the current secret (ending in {keepHint}).
+          {keepHint === ""
+            ? "Leave blank to keep the current secret."
+            : `Leave blank to keep the current secret (ending in ${keepHint}).`}
         </p>
       )}
     </div>

@@ -10,7 +10,7 @@ const delivery = (id: string, status: Delivery["status"], created_at: string): D
   last_code: null,
   last_error: null,
   created_at,
-  last_attempt_at: null,
+  updated_at: created_at,
   next_attempt_at: null,
 });
 

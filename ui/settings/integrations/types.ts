@@ -33,15 +33,19 @@ export interface Delivery {
   id: string;
   /** A shift event key, or "test". */
   event: string;
+  event_id?: string;
   status: DeliveryStatus;
   attempts: number;
   /** The HTTP status of the last answer, when there was one. */
   last_code: number | null;
-  /** Why the last attempt failed without an answer (refused, timed out, not allowed). */
+  /** Why the last attempt failed (refused, timed out, not allowed, paused). */
   last_error: string | null;
   created_at: string;
-  last_attempt_at: string | null;
-  next_attempt_at: string | null;
+  /** When the row last changed: the last attempt, or the queueing. */
+  updated_at: string;
+  /** Pending only. */
+  next_attempt_at?: string | null;
+  delivered_at?: string | null;
 }
 
 /** Whose deliveries a log shows. */

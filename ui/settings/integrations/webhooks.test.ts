@@ -54,8 +54,11 @@ describe("secretToSend", () => {
     expect(secretToSend(typed, mask)).toBe(expected);
   });
 
-  it("shows the mask's last four characters", () => {
-    expect(maskTail("••••••••k9Qz")).toBe("k9Qz");
+  it.each([
+    ["the mask's last four characters", "••••••••k9Qz", "k9Qz"],
+    ["a short secret's mask shows none", "••••••••", ""],
+  ])("shows %s", (_label, mask, expected) => {
+    expect(maskTail(mask)).toBe(expected);
   });
 });
 

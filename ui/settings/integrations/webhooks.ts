@@ -30,9 +30,9 @@ export function secretToSend(typed: string, mask: string): string {
   return secret === mask.trim() ? "" : secret;
 }
 
-/** The last four characters the mask keeps visible, for "ends in …". */
+/** The characters the mask leaves visible (the secret's last four; none for a short secret). */
 export function maskTail(mask: string): string {
-  return [...mask.trim()].slice(-4).join("");
+  return mask.trim().replace(/^•+/, "");
 }
 
 /** A new random secret: 32 bytes as URL-safe base64 (43 characters). */
