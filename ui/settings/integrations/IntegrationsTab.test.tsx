@@ -127,7 +127,8 @@ describe("the webhooks", () => {
     const second = screen.getByText("https://payroll.example.com/in").closest("li")!;
     expect(second).toHaveTextContent("Published, Cancelled");
     expect(second).toHaveTextContent("Paused");
-    expect(second.firstElementChild).toHaveClass("opacity-60");
+    expect(second.firstElementChild).toHaveAttribute("data-paused", "true");
+    expect(first.firstElementChild).not.toHaveAttribute("data-paused");
   });
 
   it("adds a webhook only with both address and secret, trimmed, then reads the list again", async () => {

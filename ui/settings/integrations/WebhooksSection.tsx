@@ -47,13 +47,24 @@ function WebhookRow({
 
   return (
     <li className="py-3">
-      <div className={`flex items-start gap-3 ${webhook.active ? "" : "opacity-60"}`}>
-        <Globe className="mt-0.5 h-5 w-5 shrink-0 text-gray-500 dark:text-gray-400" aria-hidden="true" />
+      <div className="flex items-start gap-3" data-paused={webhook.active ? undefined : true}>
+        <Globe
+          className={`mt-0.5 h-5 w-5 shrink-0 ${webhook.active ? "text-gray-500 dark:text-gray-400" : "text-gray-300 dark:text-gray-600"}`}
+          aria-hidden="true"
+        />
         <div className="min-w-0 flex-1">
-          <p className="truncate font-mono text-sm text-gray-900 dark:text-gray-100" title={webhook.url}>
+          {/* A paused row is dimmed by lighter text, not by opacity, so it stays readable. */}
+          <p
+            className={`truncate font-mono text-sm ${webhook.active ? "text-gray-900 dark:text-gray-100" : "text-gray-500 dark:text-gray-400"}`}
+            title={webhook.url}
+          >
             {webhook.url}
           </p>
-          <p className="text-xs text-gray-600 dark:text-gray-400">{eventsSummary(webhook.events)}</p>
+          <p
+            className={`text-xs ${webhook.active ? "text-gray-600 dark:text-gray-400" : "text-gray-500 dark:text-gray-400"}`}
+          >
+            {eventsSummary(webhook.events)}
+          </p>
         </div>
         <span
           className={`shrink-0 rounded-full px-2 py-0.5 text-xs font-medium ${

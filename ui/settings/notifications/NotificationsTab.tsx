@@ -23,6 +23,8 @@ function AlertRow({
   const id = useId();
   const { label, hint, direction } = alertInfo(setting.alert_type);
   const off = !setting.enabled;
+  // Dimmed while off, still readable: the field itself is disabled.
+  const unitClass = off ? "text-gray-500 dark:text-gray-400" : "text-gray-800 dark:text-gray-200";
   return (
     <li className="flex flex-wrap items-center gap-4 py-3">
       <Switch on={setting.enabled} label={label} onToggle={onToggle} />
@@ -34,7 +36,7 @@ function AlertRow({
           </p>
         )}
       </div>
-      <div className={`flex items-center gap-2 ${off ? "opacity-50" : ""}`}>
+      <div className="flex items-center gap-2">
         <input
           id={id}
           type="text"
@@ -47,8 +49,8 @@ function AlertRow({
           onChange={(event) => onOffsetText(event.target.value)}
           onBlur={onOffsetDone}
         />
-        <span className="text-sm text-gray-600 dark:text-gray-400">min</span>
-        {direction && <span className="w-12 text-sm text-gray-600 dark:text-gray-400">{direction}</span>}
+        <span className={`text-sm ${unitClass}`}>min</span>
+        {direction && <span className={`w-12 text-sm ${unitClass}`}>{direction}</span>}
       </div>
     </li>
   );
