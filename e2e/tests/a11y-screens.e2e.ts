@@ -186,7 +186,10 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
       ["Permissions", "Role Permissions"],
       ["Scheduling", "Shift Operation Policy"],
       ["Mobile", "Geofenced clocking"],
-      ["Docs", "This tab is coming soon to Rotaly Scheduling."],
+      ["Notifications", "Staff Shift Notifications"],
+      ["Automations", "Changes take effect immediately."],
+      ["Integrations", "Receive a signed JSON POST"],
+      ["Docs", "System documentation"],
     ];
     for (const [tab, marker] of tabs) {
       await page.getByRole("tab", { name: tab, exact: true }).click();
@@ -199,6 +202,17 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
         await page.getByRole("alertdialog").waitFor();
         await check("settings deactivate dialog");
         await page.getByRole("alertdialog").getByRole("button", { name: "Cancel" }).click();
+      }
+      if (tab === "Integrations") {
+        await page.getByRole("button", { name: "Add webhook" }).click();
+        await page.getByRole("button", { name: "Deliveries", exact: true }).first().click();
+        await page.getByRole("heading", { name: /^Deliveries to / }).first().waitFor();
+        await check("settings integrations, add form and a delivery log open");
+      }
+      if (tab === "Docs") {
+        await page.getByLabel("Search the docs").fill("grace");
+        await page.getByRole("status").filter({ hasText: "match" }).waitFor();
+        await check("settings docs search");
       }
     }
 

@@ -18,6 +18,7 @@ const open = (path = "/settings") => renderAt(path, <SettingsPage />);
 describe("the tab frame", () => {
   it.each([
     ["?tab=permissions opens Permissions", "/settings?tab=permissions", "Permissions"],
+    ["?tab=docs with a search opens Docs", "/settings?tab=docs&q=grace", "Docs"],
     ["a tab naming nothing opens General", "/settings?tab=nope", "General"],
     ["no tab opens General", "/settings", "General"],
   ])("%s", async (_label, path, tab) => {
@@ -42,13 +43,6 @@ describe("the tab frame", () => {
     await user.click(screen.getByRole("tab", { name: "Mobile" }));
     expect(screen.getByTestId("location")).toHaveTextContent("/settings?tab=team");
     expect(await screen.findByText("Mobile app sections")).toBeInTheDocument();
-  });
-
-  it("shows later tabs as coming soon", async () => {
-    settingsService();
-    open("/settings?tab=automations");
-    expect(screen.getByRole("heading", { name: "Automations" })).toBeInTheDocument();
-    expect(screen.getByText("This tab is coming soon to Rotaly Scheduling.")).toBeInTheDocument();
   });
 });
 

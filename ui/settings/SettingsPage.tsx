@@ -1,12 +1,16 @@
 // The organisation's settings: a strip of tabs over general set-up, the team,
-// rates, the role matrix and the policies the service applies.
-import { Construction } from "lucide-react";
+// rates, the role matrix, the policies the service applies, staff alerts,
+// automations, integrations and the built-in docs.
 import { useEffect, useState } from "react";
 import { useSearchParams } from "react-router";
 import { sessionStore } from "../core/stores/sessionStore";
+import { AutomationsTab } from "./automations/AutomationsTab";
 import { BillingRatesTab } from "./BillingRatesTab";
+import { DocsTab } from "./docs/DocsTab";
 import { GeneralTab } from "./GeneralTab";
+import { IntegrationsTab } from "./integrations/IntegrationsTab";
 import { MobileTab } from "./MobileTab";
+import { NotificationsTab } from "./notifications/NotificationsTab";
 import { PayRatesTab } from "./PayRatesTab";
 import { PermissionsTab } from "./PermissionsTab";
 import { SchedulingTab } from "./SchedulingTab";
@@ -26,8 +30,6 @@ export default function SettingsPage() {
   useEffect(() => {
     setTab((current) => tabFromQuery(query, current));
   }, [query]);
-
-  const label = SETTINGS_TABS.find((entry) => entry.id === tab)?.label ?? "";
 
   return (
     <div className="mx-auto max-w-6xl p-6">
@@ -85,16 +87,14 @@ export default function SettingsPage() {
           <SchedulingTab />
         ) : tab === "mobile" ? (
           <MobileTab />
+        ) : tab === "notifications" ? (
+          <NotificationsTab />
+        ) : tab === "automations" ? (
+          <AutomationsTab orgId={orgId} />
+        ) : tab === "integrations" ? (
+          <IntegrationsTab />
         ) : (
-          <div className="flex flex-col items-center rounded-xl border border-gray-200 bg-white px-6 py-16 text-center dark:border-gray-700 dark:bg-gray-800">
-            <span className="flex h-12 w-12 items-center justify-center rounded-2xl bg-indigo-50 text-indigo-600 dark:bg-indigo-950/60 dark:text-indigo-300">
-              <Construction className="h-6 w-6" aria-hidden="true" />
-            </span>
-            <h2 className="mt-4 text-lg font-semibold text-gray-900 dark:text-white">{label}</h2>
-            <p className="mt-1 text-sm text-gray-600 dark:text-gray-400">
-              This tab is coming soon to Rotaly Scheduling.
-            </p>
-          </div>
+          <DocsTab />
         )}
       </div>
     </div>
