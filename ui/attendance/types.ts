@@ -93,3 +93,44 @@ export interface HistoryEvent extends ClockEvent {
   deleted_by_name?: string | null;
   corrections?: Correction[];
 }
+
+export type SwapStatus =
+  "pending" | "accepted_by_staff" | "declined_by_staff" | "approved" | "rejected" | "cancelled";
+
+/** A staff member handing a shift to a colleague. */
+export interface SwapRequest {
+  id: string;
+  status: SwapStatus | (string & {});
+  requester_name: string;
+  /** Null while nobody is named. */
+  target_name: string | null;
+  shift_start_at: string;
+  shift_end_at: string;
+  timezone: string;
+  location_name: string | null;
+  service_type_name: string | null;
+  service_type_color: string | null;
+  note: string | null;
+  created_at: string;
+}
+
+export type TimeOffKind = "vacation" | "sick" | "personal" | "other";
+export type TimeOffStatus = "pending" | "approved" | "declined" | "cancelled";
+
+/** Whole days off; the dates are calendar dates of the organisation's zone. */
+export interface TimeOffRequest {
+  id: string;
+  staff_name: string;
+  start_date: string;
+  end_date: string;
+  kind: TimeOffKind | (string & {});
+  reason: string | null;
+  /** Shifts the person still holds inside the range. */
+  conflicting_shift_count: number;
+  status: TimeOffStatus | (string & {});
+  created_at: string;
+}
+
+export interface TimeOffApproval {
+  conflicting_shifts: unknown[];
+}
