@@ -9,8 +9,9 @@ import { errorText } from "../core/dialogs/errorText";
 import { listClients, listStaff } from "../core/reference";
 import { loadOrgTimeZones } from "../core/time";
 import { assignStaff, unassignStaff, updateShift } from "./api";
-import { isLockedShift, type EditScope, type Shift } from "./types";
+import { isLockedShift, type EditScope, type EligibilityReason, type Shift } from "./types";
 import { planDrop, type BoardStaff, type DropPlan, type DropTarget } from "./board/boardModel";
+import { ReasonList } from "./board/DragReasons";
 import { StaffBoard } from "./board/StaffBoard";
 import { useZoneOps } from "./board/zoneOps";
 import { NewShiftDialog } from "./editor/NewShiftDialog";
@@ -54,7 +55,7 @@ export default function SchedulePage() {
   const [copyOpen, setCopyOpen] = useState(false);
   const [staff, setStaff] = useState<BoardStaff[]>([]);
   const [clientNames, setClientNames] = useState<ReadonlyMap<string, string>>(new Map());
-  const [pending, setPending] = useState<DropPlan | null>(null);
+  const [pending, setPending] = useState<(DropPlan & { reasons: readonly EligibilityReason[] }) | null>(null);
   const [savingId, setSavingId] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [warning, setWarning] = useState<string | null>(null);
@@ -99,11 +100,11 @@ export default function SchedulePage() {
   const staffName = useCallback((id: string) => staff.find((s) => s.id === id)?.full_name, [staff]);
 
   const onDrop = useCallback(
-    (shiftId: string, sourceRow: string, target: DropTarget) => {
+    (shiftId: string, sourceRow: string, target: DropTarget, reasons?: readonly EligibilityReason[]) => {
       const shift = shifts.find((s) => s.id === shiftId);
       if (!shift || isLockedShift(shift) || savingId !== null) return;
       const plan = planDrop(shift, sourceRow, target, zones, staffName);
-      if (plan) setPending(plan);
+      if (plan) setPending({ ...plan, reasons: plan.toStaff ? (reasons ?? []) : [] });
     },
     [shifts, savingId, zones, staffName],
   );
@@ -263,7 +264,16 @@ export default function SchedulePage() {
         ) : (
           <ConfirmDialog
             title="Update shift?"
-            message={pending.message}
+            message={
+              pending.reasons.length > 0 ? (
+                <>
+                  {pending.message}
+                  <ReasonList reasons={pending.reasons} className="mt-2 text-sm" />
+                </>
+              ) : (
+                pending.message
+              )
+            }
             confirmLabel="Update shift"
             onConfirm={() => void applyDrop(pending, "this_only")}
             onCancel={() => setPending(null)}

@@ -13,7 +13,8 @@ import {
   type DragEvent,
   type MouseEvent,
 } from "react";
-import type { RangeAssignment, Shift } from "../types";
+import { getEligibility } from "../api";
+import type { EligibilityReason, RangeAssignment, Shift } from "../types";
 import {
   boardRows,
   cellsOf,
@@ -26,6 +27,8 @@ import {
 } from "./boardModel";
 import { formatWall, wallDateText } from "../grid/wallTime";
 import { statusMarker, statusTone } from "../grid/statusStyles";
+import { DragEligibility } from "./dragEligibility";
+import { DragReasons } from "./DragReasons";
 
 const DRAG_TYPE = "application/json";
 /** Rows drawn with the data at once; the rest follow in background work. */
@@ -51,7 +54,13 @@ export interface StaffBoardProps {
   savingId: string | null;
   onSelect: (shift: Shift) => void;
   onAddShift: (date: Date) => void;
-  onDrop: (shiftId: string, sourceRow: string, target: DropTarget) => void;
+  /** `reasons`: why the person of the target row cannot take the shift there, as judged while dragging. */
+  onDrop: (
+    shiftId: string,
+    sourceRow: string,
+    target: DropTarget,
+    reasons?: readonly EligibilityReason[],
+  ) => void;
 }
 
 export function StaffBoard(props: StaffBoardProps) {
@@ -102,11 +111,14 @@ export function StaffBoard(props: StaffBoardProps) {
   });
   const shiftById = useMemo(() => new Map(shifts.map((s) => [s.id, s])), [shifts]);
   const hovered = useRef<HTMLElement | null>(null);
+  const [drag] = useState(() => new DragEligibility(getEligibility));
   const setHovered = (cell: HTMLElement | null) => {
     if (hovered.current === cell) return;
     hovered.current?.removeAttribute("data-over");
     cell?.setAttribute("data-over", "");
     hovered.current = cell;
+    const { cellRow, day } = cell?.dataset ?? {};
+    drag.hover(cell && cellRow && day ? { row: cellRow, day, rect: cell.getBoundingClientRect() } : null);
   };
   const cellOf = (target: EventTarget | null) =>
     target instanceof Element ? target.closest<HTMLElement>("[data-day][data-cell-row]") : null;
@@ -128,6 +140,8 @@ export function StaffBoard(props: StaffBoardProps) {
     if (!card || !row) return;
     e.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ shiftId: card.dataset.shiftId, row }));
     e.dataTransfer.effectAllowed = "move";
+    const shift = shiftById.get(card.dataset.shiftId ?? "");
+    if (shift) drag.begin(shift, dayKeys, latest.current.zones);
   };
   const onDragOver = (e: DragEvent) => {
     const cell = cellOf(e.target);
@@ -142,7 +156,9 @@ export function StaffBoard(props: StaffBoardProps) {
   };
   const onDrop = (e: DragEvent) => {
     const cell = cellOf(e.target);
+    const reasons = cell ? drag.reasons(cell.dataset.cellRow ?? "", cell.dataset.day ?? "") : undefined;
     setHovered(null);
+    drag.end();
     if (!cell) return;
     e.preventDefault();
     try {
@@ -153,7 +169,12 @@ export function StaffBoard(props: StaffBoardProps) {
         cell.dataset.cellRow &&
         cell.dataset.day
       ) {
-        latest.current.onDrop(data.shiftId, data.row, { row: cell.dataset.cellRow, day: cell.dataset.day });
+        latest.current.onDrop(
+          data.shiftId,
+          data.row,
+          { row: cell.dataset.cellRow, day: cell.dataset.day },
+          reasons,
+        );
       }
     } catch {
       // Something other than a shift card was dropped here.
@@ -217,7 +238,10 @@ export function StaffBoard(props: StaffBoardProps) {
         onDragOver={onDragOver}
         onDragLeave={onDragLeave}
         onDrop={onDrop}
-        onDragEnd={() => setHovered(null)}
+        onDragEnd={() => {
+          setHovered(null);
+          drag.end();
+        }}
       >
         <div className="min-w-[860px] rounded-lg border border-gray-200 dark:border-gray-700" role="grid">
           <div
@@ -288,6 +312,7 @@ export function StaffBoard(props: StaffBoardProps) {
             </p>
           )}
         </div>
+        <DragReasons drag={drag} />
       </div>
     </div>
   );
