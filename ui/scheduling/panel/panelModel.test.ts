@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Recommendation, ShiftClockEvent } from "../types";
+import type { Recommendation, ShiftClockEvent, ShiftStatus } from "../types";
 import {
   breakOverruns,
   canMarkNoShow,
@@ -116,9 +116,9 @@ describe("break totals", () => {
 
 describe("missed-shift mark", () => {
   const now = new Date("2026-12-15T12:00:00Z");
-  it.each([
+  it.each<[string, "in" | undefined, string, ShiftStatus, boolean]>([
     ["no punches on a started shift", undefined, "2026-12-15T09:00:00Z", "published", true],
-    ["someone who clocked in", "in" as const, "2026-12-15T09:00:00Z", "in_progress", false],
+    ["someone who clocked in", "in", "2026-12-15T09:00:00Z", "in_progress", false],
     ["a shift not started yet", undefined, "2026-12-15T13:00:00Z", "published", false],
     ["a cancelled shift", undefined, "2026-12-15T09:00:00Z", "cancelled", false],
   ])("%s", (_label, state, start, status, offered) => {
