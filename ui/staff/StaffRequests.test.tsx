@@ -4,6 +4,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeService, type FakeRoute } from "../core/frame/testing/fakeService";
 import { StaffRequests } from "./StaffRequests";
 import type { MyRequests } from "./types";
+import { todayInZone } from "../core/time";
+
+/** A date some days after today, so the requests stay inside the allowed year. */
+function plusDays(days: number): string {
+  const [y, m, d] = todayInZone().split("-").map(Number);
+  return new Date(Date.UTC(y, m - 1, d + days)).toISOString().slice(0, 10);
+}
 
 const session = { token: "st", full_name: "Bo Park", staff_id: "b", org_id: "o1" };
 const later = (days: number, hour: number) => new Date(Date.UTC(2030, 0, 10 + days, hour)).toISOString();
@@ -121,20 +128,20 @@ describe("StaffRequests", () => {
     const first = within(form).getByLabelText("First day");
     const last = within(form).getByLabelText("Last day");
     await user.clear(first);
-    await user.type(first, "2027-03-05");
+    await user.type(first, plusDays(10));
     await user.clear(last);
-    await user.type(last, "2027-03-04");
+    await user.type(last, plusDays(9));
     await user.click(within(form).getByRole("button", { name: "Ask for time off" }));
     expect(within(form).getByRole("alert")).toHaveTextContent("The last day cannot be before the first.");
     expect(service.calls("POST /api/staff-app/time-off")).toHaveLength(0);
     await user.clear(last);
-    await user.type(last, "2027-03-06");
+    await user.type(last, plusDays(11));
     await user.selectOptions(within(form).getByLabelText("Kind"), "personal");
     await user.click(within(form).getByRole("button", { name: "Ask for time off" }));
     expect(await screen.findByText("This overlaps your approved time off")).toBeInTheDocument();
     expect(service.calls("POST /api/staff-app/time-off")[0].body).toEqual({
-      start_date: "2027-03-05",
-      end_date: "2027-03-06",
+      start_date: plusDays(10),
+      end_date: plusDays(11),
       kind: "personal",
       reason: null,
     });
