@@ -54,9 +54,17 @@ function requests(patch: Partial<MyRequests> = {}): MyRequests {
   };
 }
 
-function setup(routes: Record<string, FakeRoute> = {}) {
+function setup(routes: Record<string, FakeRoute> = {}, data: MyRequests = requests()) {
   const service = installFakeService({
-    "GET /api/staff-app/requests": requests(),
+    "GET /api/staff-app/requests": {
+      swaps: data.swaps.filter((s) => s.mine),
+      claims: data.claims,
+      time_off: data.time_off,
+      time_off_enabled: data.time_off_enabled,
+    },
+    "GET /api/staff-app/swap-offers": data.swaps.filter((s) => !s.mine),
+    "GET /api/staff-app/open-shifts": data.open_shifts.map(({ id, ...rest }) => ({ ...rest, shift_id: id })),
+    "GET /api/staff-app/my-shifts": data.my_shifts,
     "GET /api/staff-app/notifications": [
       {
         id: "n1",
@@ -148,10 +156,10 @@ describe("StaffRequests", () => {
   });
 
   it("withdraws approved time off that has not begun; hides the form when the workplace switched it off", async () => {
-    const { service, user } = setup({
-      "GET /api/staff-app/requests": requests({ time_off_enabled: false }),
-      "POST /api/staff-app/time-off/t1/cancel": { status: 204 },
-    });
+    const { service, user } = setup(
+      { "POST /api/staff-app/time-off/t1/cancel": { status: 204 } },
+      requests({ time_off_enabled: false }),
+    );
     const mine = (await screen.findByRole("heading", { name: "My requests" })).closest("section")!;
     expect(screen.queryByRole("heading", { name: "Ask for time off" })).toBeNull();
     expect(within(mine).getByText(/Approved/)).toBeInTheDocument();

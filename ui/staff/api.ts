@@ -8,6 +8,7 @@ import type {
   MyTimeOff,
   Position,
   PunchType,
+  RequestShift,
   StaffNotification,
   StaffSession,
   StaffToday,
@@ -168,16 +169,31 @@ export function currentPosition(timeoutMs = 10_000): Promise<Position | null> {
 
 const seg = encodeURIComponent;
 
-/** My requests, offers made to me, open shifts I may claim and my upcoming shifts, read together. */
+interface RequestsAnswer {
+  swaps?: Omit<MySwap, "mine">[];
+  claims?: MyClaim[];
+  time_off?: MyTimeOff[];
+  time_off_enabled?: boolean;
+}
+
+/** My requests, offers made to me, open shifts I may claim and my coming shifts, read together. */
 export async function loadRequests(token: string): Promise<MyRequests> {
-  const answer = await call<Partial<MyRequests>>("GET", "/api/staff-app/requests", token);
+  const [mine, offers, open, held] = await Promise.all([
+    call<RequestsAnswer>("GET", "/api/staff-app/requests", token),
+    call<Omit<MySwap, "mine">[]>("GET", "/api/staff-app/swap-offers", token),
+    call<(Omit<RequestShift, "id"> & { shift_id: string })[]>("GET", "/api/staff-app/open-shifts", token),
+    call<RequestShift[]>("GET", "/api/staff-app/my-shifts", token),
+  ]);
   return {
-    time_off: answer.time_off ?? [],
-    swaps: answer.swaps ?? [],
-    claims: answer.claims ?? [],
-    open_shifts: answer.open_shifts ?? [],
-    my_shifts: answer.my_shifts ?? [],
-    time_off_enabled: answer.time_off_enabled ?? true,
+    time_off: mine.time_off ?? [],
+    swaps: [
+      ...(mine.swaps ?? []).map((s) => ({ ...s, mine: true })),
+      ...(offers ?? []).map((s) => ({ ...s, mine: false })),
+    ],
+    claims: mine.claims ?? [],
+    open_shifts: (open ?? []).map(({ shift_id, ...rest }) => ({ ...rest, id: shift_id })),
+    my_shifts: held ?? [],
+    time_off_enabled: mine.time_off_enabled ?? true,
   };
 }
 
