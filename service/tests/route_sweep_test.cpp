@@ -111,7 +111,10 @@ TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
                    {"pay_rate", "x"},
                    {"org_invite", "x"},
                    {"clock_event", "x"},
-                   {"no_show", "x"}},
+                   {"no_show", "x"},
+                   {"swap_request", "x"},
+                   {"claim", "x"},
+                   {"time_off", "x"}},
                   &missing);
         EXPECT_EQ(missing, "") << "the sweep cannot fill " << name << ": seed that kind";
     }

@@ -9,6 +9,7 @@ void register_minute_tasks(Ticker& ticker) {
     ticker.add("series top-up", top_up_series_task);
     ticker.add("missed shifts", mark_missed_shifts_task);
     ticker.add("sign-in counters", prune_login_failures_task);
+    ticker.add("claim expiry", expire_claims_task);
 }
 
 }  // namespace rotaly

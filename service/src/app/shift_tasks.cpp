@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 #include "domain/missed.hpp"
+#include "domain/requests.hpp"
 #include "domain/series.hpp"
 
 namespace rotaly {
@@ -14,6 +15,11 @@ void top_up_series_task(App& app) {
 void mark_missed_shifts_task(App& app) {
     auto db = app.pool().acquire();
     missed::mark_all(*db);
+}
+
+void expire_claims_task(App& app) {
+    auto db = app.pool().acquire();
+    requests::claims::expire_started(*db);
 }
 
 }  // namespace rotaly

@@ -8,6 +8,8 @@ class App;
 
 void top_up_series_task(App& app);
 void mark_missed_shifts_task(App& app);
+// Pending open-shift claims on shifts that have started expire.
+void expire_claims_task(App& app);
 // Forgets failed sign-ins whose window has passed.
 void prune_login_failures_task(App& app);
 

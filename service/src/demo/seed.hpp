@@ -54,6 +54,8 @@ void seed_notifications(SeedContext& ctx);
 void seed_demo_people(SeedContext& ctx);  // demo_people.cpp
 // demo_attendance.cpp: people on the clock now, late and missed people, corrections.
 void seed_demo_attendance(SeedContext& ctx);
+// demo_requests.cpp: swaps, claims and time off made through the request rules.
+void seed_demo_requests(SeedContext& ctx);
 // Renews the demo's live attendance scene when it is more than two hours old; false when
 // there is no demo organisation or its scene is fresh.
 bool renew_attendance_scene(App& app);

@@ -13,6 +13,8 @@ std::vector<SeedStep> seed_steps() {
       {"people_logins", seed_demo_people},
       // Attendance: people on the clock now, someone late, the review queue, a correction.
       {"attendance", seed_demo_attendance},
+      // Requests: swaps, open-shift claims and time off in every state, around today.
+      {"requests", seed_demo_requests},
   };
 }
 

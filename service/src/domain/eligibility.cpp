@@ -81,16 +81,58 @@ std::string availability_text(const std::vector<availability::Window>& windows,
     return std::string("Outside availability: ") + kDayNames[dow] + " " + join(spans, ", ");
 }
 
-std::vector<Entry> judge(store::Connection& db, const std::string& org_id,
-                         const store::ShiftRow& shift, const std::optional<Window>& moved,
-                         const std::vector<store::StaffBrief>& people) {
+}  // namespace
+
+// What every judgement of the organisation reads whatever the shift: read once per Batch.
+struct Batch::Facts {
+    std::string org_zone_name;
+    const date::time_zone* org_zone = nullptr;
+    double limit = 40;
+    std::map<std::string, std::set<std::string>> skills;
+    std::map<std::string, std::vector<rates::PayRate>> pay;
+    std::map<std::string, std::vector<availability::Window>> windows;
+    std::map<std::optional<std::string>, const date::time_zone*> zones;  // by location
+    // Per week (Monday's start): each person's booked shifts, (shift id, hours).
+    std::map<zones::Instant, std::map<std::string, std::vector<std::pair<std::string, double>>>>
+        weeks;
+};
+
+Batch::Batch(store::Connection& db, std::string org_id)
+    : db_(db), org_id_(std::move(org_id)), f_(std::make_unique<Facts>()) {
+    f_->org_zone_name = store::shift_people::org_zone(db, org_id_);
+    f_->org_zone = zones::zone_or_utc("", f_->org_zone_name);
+    f_->limit = store::shift_policy::of_org(db, org_id_).weekly_hours_limit;
+    f_->skills = store::recommend_facts::skills_by_staff(db, org_id_);
+    for (const auto& r : store::recommend_facts::pay_rates(db, org_id_))
+        if (auto d = zones::parse_date(r.effective_date))
+            f_->pay[r.staff_id].push_back({r.skill_id, r.rate, *d});
+    for (const auto& w : store::recommend_facts::availability(db, org_id_)) {
+        auto a = zones::parse_time_of_day(w.start_time);
+        auto b = zones::parse_time_of_day(w.end_time);
+        if (a && b) f_->windows[w.staff_id].push_back({w.day_of_week, *a, *b});
+    }
+}
+
+Batch::~Batch() = default;
+
+std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
+                                const std::vector<store::StaffBrief>& people,
+                                const std::optional<Window>& moved) {
+    auto& db = db_;
+    const auto& org_id = org_id_;
+    auto& facts = *f_;
     auto start = moved ? moved->start : instant_of(shift.start_at);
     auto end = moved ? moved->end : instant_of(shift.end_at);
-    auto org_zone_name = store::shift_people::org_zone(db, org_id);
-    auto org_zone = zones::zone_or_utc("", org_zone_name);
+    const auto& org_zone_name = facts.org_zone_name;
+    auto org_zone = facts.org_zone;
     // Availability is read on the wall clock where the work happens.
-    auto zone = shifts::zone_for(db, org_id, shift.location_id);
-    auto limit = store::shift_policy::of_org(db, org_id).weekly_hours_limit;
+    auto zone_it = facts.zones.find(shift.location_id);
+    if (zone_it == facts.zones.end())
+        zone_it =
+            facts.zones.emplace(shift.location_id, shifts::zone_for(db, org_id, shift.location_id))
+                .first;
+    auto zone = zone_it->second;
+    auto limit = facts.limit;
 
     // The week is Monday to Sunday in the organisation's zone, around the shift's start.
     auto start_day = zones::local_date_of(org_zone, start);
@@ -106,25 +148,25 @@ std::vector<Entry> judge(store::Connection& db, const std::string& org_id,
     std::vector<std::string> required_ids;
     for (const auto& r : required) required_ids.push_back(r.first);
 
-    auto skills = store::recommend_facts::skills_by_staff(db, org_id);
-    std::map<std::string, std::vector<rates::PayRate>> pay;
-    for (const auto& r : store::recommend_facts::pay_rates(db, org_id))
-        if (auto d = zones::parse_date(r.effective_date))
-            pay[r.staff_id].push_back({r.skill_id, r.rate, *d});
-    std::map<std::string, std::vector<availability::Window>> windows;
-    for (const auto& w : store::recommend_facts::availability(db, org_id)) {
-        auto a = zones::parse_time_of_day(w.start_time);
-        auto b = zones::parse_time_of_day(w.end_time);
-        if (a && b) windows[w.staff_id].push_back({w.day_of_week, *a, *b});
+    auto& skills = facts.skills;
+    auto& pay = facts.pay;
+    auto& windows = facts.windows;
+    auto week_it = facts.weeks.find(week_from);
+    if (week_it == facts.weeks.end()) {
+        week_it = facts.weeks.emplace(week_from, decltype(facts.weeks)::mapped_type{}).first;
+        for (const auto& b : store::recommend_facts::booked(
+                 db, org_id, zones::format_instant(week_from), zones::format_instant(week_to))) {
+            auto bs = instant_of(b.start_at);
+            if (bs < week_from || bs >= week_to) continue;  // counted in the week it starts
+            week_it->second[b.staff_id].emplace_back(b.shift_id,
+                                                     hours_between(bs, instant_of(b.end_at)));
+        }
     }
     std::map<std::string, double> week_hours;
-    for (const auto& b : store::recommend_facts::booked(
-             db, org_id, zones::format_instant(week_from), zones::format_instant(week_to))) {
-        if (b.shift_id == shift.id) continue;
-        auto bs = instant_of(b.start_at);
-        if (bs < week_from || bs >= week_to) continue;  // counted in the week it starts
-        week_hours[b.staff_id] += hours_between(bs, instant_of(b.end_at));
-    }
+    for (const auto& person : people)
+        if (auto it = week_it->second.find(person.id); it != week_it->second.end())
+            for (const auto& [id, h] : it->second)
+                if (id != shift.id) week_hours[person.id] += h;
     std::map<std::string, std::vector<std::string>> overlaps;
     for (const auto& b : store::recommend_facts::booked(db, org_id, zones::format_instant(start),
                                                         zones::format_instant(end))) {
@@ -202,8 +244,6 @@ std::vector<Entry> judge(store::Connection& db, const std::string& org_id,
     return out;
 }
 
-}  // namespace
-
 bool Entry::has(const std::string& code) const {
     return std::any_of(reasons.begin(), reasons.end(),
                        [&](const Reason& r) { return r.code == code; });
@@ -217,7 +257,8 @@ Result<std::vector<Entry>> for_shift(store::Connection& db, const std::string& o
     if (moved && !(moved->start < moved->end)) return invalid("end_at must be after start_at");
     if (moved && moved->end - moved->start > std::chrono::hours{store::kMaxShiftHours})
         return invalid("A shift cannot be longer than 24 hours");
-    auto out = judge(db, org_id, *shift, moved, store::shift_people::active_staff(db, org_id));
+    Batch batch(db, org_id);
+    auto out = batch.judge(*shift, store::shift_people::active_staff(db, org_id), moved);
     std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
         if (a.full_name != b.full_name) return a.full_name < b.full_name;
         return a.staff_id < b.staff_id;
@@ -231,7 +272,11 @@ Result<Entry> of_person(store::Connection& db, const std::string& org_id,
     if (!shift) return not_found("Shift not found");
     auto person = store::shift_people::staff(db, org_id, staff_id);
     if (!person) return not_found("Staff member not found");
-    return judge(db, org_id, *shift, std::nullopt, {*person}).front();
+    return Batch(db, org_id).judge(*shift, {*person}).front();
+}
+
+bool may_pick_up(const Entry& e) {
+    return !e.has("missing_skills") && !e.has("overlap") && !e.has("time_off");
 }
 
 }  // namespace rotaly::eligibility

@@ -9,6 +9,7 @@
 //   missing_skills      a skill the shift's service type requires is not held
 //   over_weekly_hours   the shift would take the person past the weekly hours limit
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "domain/member.hpp"
 #include "domain/timezone_math.hpp"
 #include "store/db.hpp"
+#include "store/shift_store.hpp"
 #include "util/result.hpp"
 
 namespace rotaly::eligibility {
@@ -52,6 +54,30 @@ struct Window {
     zones::Instant start;
     zones::Instant end;
 };
+
+// Judges shifts for chosen people, reading what does not depend on the shift (skills, pay
+// rates, availability, the weekly limit) once: lists judging many shifts share one Batch.
+class Batch {
+  public:
+    Batch(store::Connection& db, std::string org_id);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // One entry per person, in the order given.
+    std::vector<Entry> judge(const store::ShiftRow& shift,
+                             const std::vector<store::StaffBrief>& people,
+                             const std::optional<Window>& moved = std::nullopt);
+
+  private:
+    struct Facts;
+    store::Connection& db_;
+    std::string org_id_;
+    std::unique_ptr<Facts> f_;
+};
+
+// Who may see an open shift and claim it: every required skill, no overlapping shift and no
+// approved time off on its days. Availability and the weekly limit only warn.
+bool may_pick_up(const Entry& e);
 
 // One entry per active staff member of the caller's organisation, by name.
 Result<std::vector<Entry>> for_shift(store::Connection& db, const std::string& org_id,

@@ -9,6 +9,7 @@
 #include "domain/attendance.hpp"
 #include "domain/audit.hpp"
 #include "domain/recurrence.hpp"
+#include "domain/requests.hpp"
 #include "store/attendance_store.hpp"
 #include "store/series_store.hpp"
 #include "util/ids.hpp"
@@ -345,7 +346,9 @@ Status remove(store::Connection& db, const Member& who, const std::string& id, S
     }
 
     for (auto& s : chosen) {
-        store::shift_claims::close_pending(db, who.org_id, s.id, "cancelled");
+        requests::claims::close_for_shift(
+            db, who.org_id, s.id,
+            delete_permanently ? "the shift was removed." : "the shift was cancelled.");
         if (delete_permanently) {
             store::shifts::remove(db, who.org_id, s.id);
         } else {
@@ -421,7 +424,7 @@ Result<std::vector<std::string>> assign(store::Connection& db, const Member& who
         if (!is_acted && (is_locked(s) || inside_cutoff(pol, policy::Gate::reassign, s))) continue;
         if (!store::assignments::add(db, who.org_id, s.id, staff_id)) continue;  // already held
         // A filled shift is no longer offered for pickup.
-        store::shift_claims::close_pending(db, who.org_id, s.id, "declined");
+        requests::claims::close_for_shift(db, who.org_id, s.id, "a manager staffed the shift.");
         if (s.open_for_pickup) {
             s.open_for_pickup = false;
             store::shifts::update(db, s);
@@ -480,7 +483,9 @@ Result<ShiftRow> set_open_for_pickup(store::Connection& db, const Member& who,
                 "Staff are assigned to this shift: unassign them before opening it for pickup");
     }
     store::Transaction tx(db, who.org_id);
-    if (!open) store::shift_claims::close_pending(db, who.org_id, id, "cancelled");
+    if (!open)
+        requests::claims::close_for_shift(db, who.org_id, id,
+                                          "the shift is no longer open for pickup.");
     s->open_for_pickup = open;
     store::shifts::update(db, *s);
     tx.commit();

@@ -18,6 +18,8 @@ void register_org_setup_routes(Api& api);
 void register_geocode_routes(Api& api);
 // Attendance: who's in, punches and corrections, late and missed shifts, the staff clock.
 void register_attendance_routes(Api& api);
+// Requests: swaps, open-shift claims, time off, and the staff page's request calls.
+void register_request_routes(Api& api);
 
 void register_all_routes(Api& api) {
   register_app_version_routes(api);
@@ -34,6 +36,7 @@ void register_all_routes(Api& api) {
   register_org_setup_routes(api);
   register_geocode_routes(api);
   register_attendance_routes(api);
+  register_request_routes(api);
 }
 
 }  // namespace rotaly::http

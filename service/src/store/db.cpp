@@ -107,13 +107,24 @@ std::unique_ptr<Connection> open_connection(const std::string& address,
 }
 
 Transaction::Transaction(Connection& conn, std::string_view org_id) : conn_(conn) {
-    conn_.begin_write(org_id);
+    if (conn_.open_transactions_ == 0)
+        conn_.begin_write(org_id);
+    else
+        conn_.exec("SAVEPOINT rotaly_tx_" + std::to_string(conn_.open_transactions_ + 1));
+    depth_ = ++conn_.open_transactions_;
 }
 
 Transaction::~Transaction() {
     if (!done_) {
+        --conn_.open_transactions_;
         try {
-            conn_.rollback();
+            if (depth_ == 1) {
+                conn_.rollback();
+            } else {
+                auto name = "rotaly_tx_" + std::to_string(depth_);
+                conn_.exec("ROLLBACK TO SAVEPOINT " + name);
+                conn_.exec("RELEASE SAVEPOINT " + name);
+            }
         } catch (...) {
             // A failed rollback leaves the engine to roll back on its own; nothing else to do.
         }
@@ -121,8 +132,12 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    conn_.commit();
+    if (depth_ == 1)
+        conn_.commit();
+    else
+        conn_.exec("RELEASE SAVEPOINT rotaly_tx_" + std::to_string(depth_));
     done_ = true;
+    --conn_.open_transactions_;
 }
 
 Pool::Pool(const std::string& address, std::size_t size, const ConnectionOptions& options)

@@ -173,6 +173,8 @@ class Connection {
 
   protected:
     Connection() = default;
+    friend class Transaction;
+    int open_transactions_ = 0;  // Transactions alive on this connection, outermost first
     virtual std::unique_ptr<StatementBackend> prepare_backend(std::string_view sql) = 0;
 };
 
@@ -195,6 +197,9 @@ std::unique_ptr<Connection> open_connection(const std::string& address,
 
 // Rolls back unless committed. The organisation form lets other organisations write at the
 // same time on PostgreSQL; on SQLite every write transaction excludes all others.
+// A Transaction opened while another is alive on the connection is a savepoint inside it:
+// a rule that writes in its own transaction (assigning staff) can run inside a larger one
+// (a swap approval) and the two are stored together or not at all.
 class Transaction {
   public:
     explicit Transaction(Connection& conn, std::string_view org_id = {});
@@ -205,6 +210,7 @@ class Transaction {
 
   private:
     Connection& conn_;
+    int depth_ = 0;  // 1 for the outermost
     bool done_ = false;
 };
 

@@ -177,6 +177,44 @@ const std::map<std::string, SampleRequest>& samples() {
                    {"rate", 55},
                    {"effective_date", "2030-06-01"}}}},
         {"DELETE /api/billing-rates/{id}", {"", std::nullopt}},
+        // Requests: swaps, claims and time off, made for a person or by the staff member.
+        {"GET /api/swap-requests", {"?status=pending", std::nullopt}},
+        {"GET /api/claims", {"?status=pending", std::nullopt}},
+        {"GET /api/time-off", {"?status=pending", std::nullopt}},
+        {"POST /api/swap-requests",
+         {"", json{{"staff_id", "$staff"},
+                   {"shift_id", "$shift"},
+                   {"target_staff_id", nullptr},
+                   {"note", "Sweep cover"}}}},
+        {"POST /api/swap-requests/{id}/accept", {"", json::object()}},
+        {"POST /api/swap-requests/{id}/decline", {"", std::nullopt}},
+        {"POST /api/swap-requests/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/swap-requests/{id}/approve", {"", std::nullopt}},
+        {"POST /api/swap-requests/{id}/reject", {"", std::nullopt}},
+        {"POST /api/claims",
+         {"", json{{"staff_id", "$staff"}, {"shift_id", "$shift"}, {"note", "Sweep claim"}}}},
+        {"POST /api/claims/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/claims/{id}/approve", {"", std::nullopt}},
+        {"POST /api/claims/{id}/decline", {"", std::nullopt}},
+        {"POST /api/time-off",
+         {"", json{{"staff_id", "$staff"},
+                   {"start_date", "2030-06-10"},
+                   {"end_date", "2030-06-11"},
+                   {"kind", "vacation"},
+                   {"reason", "Sweep trip"}}}},
+        {"POST /api/time-off/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/time-off/{id}/approve", {"", json{{"manager_note", "Sweep"}}}},
+        {"POST /api/time-off/{id}/decline", {"", json{{"manager_note", nullptr}}}},
+        {"POST /api/staff-app/time-off",
+         {"", json{{"start_date", "2030-06-10"}, {"end_date", "2030-06-10"}, {"kind", "sick"}}}},
+        {"POST /api/staff-app/time-off/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/staff-app/claims", {"", json{{"shift_id", "$shift"}, {"note", nullptr}}}},
+        {"POST /api/staff-app/claims/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/staff-app/swap-requests",
+         {"", json{{"shift_id", "$shift"}, {"target_staff_id", nullptr}}}},
+        {"POST /api/staff-app/swap-requests/{id}/accept", {"", std::nullopt}},
+        {"POST /api/staff-app/swap-requests/{id}/decline", {"", std::nullopt}},
+        {"POST /api/staff-app/swap-requests/{id}/cancel", {"", std::nullopt}},
     };
     return table;
 }
@@ -246,6 +284,11 @@ RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
         punch.bind_all(owner.org_id);
         if (punch.step()) ids["clock_event"] = punch.text(0);
     }
+
+    // Requests: the demo's first swap, claim and time-off request.
+    ids["swap_request"] = first_id("/api/swap-requests");
+    ids["claim"] = first_id("/api/claims");
+    ids["time_off"] = first_id("/api/time-off");
 
     // A shift with an assignee of its own, so every shift call has a real target.
     auto shift = post("/api/shifts",
