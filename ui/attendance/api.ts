@@ -11,7 +11,6 @@ import type {
   ResolutionFilter,
   SwapRequest,
   TimeOffApproval,
-  TimeOffRequest,
 } from "./types";
 
 export { listLocations } from "../core/reference";
@@ -60,7 +59,7 @@ export const approveSwap = (id: string) => serviceRequest("POST", `/api/swap-req
 
 export const rejectSwap = (id: string) => serviceRequest("POST", `/api/swap-requests/${seg(id)}/reject`);
 
-export const listTimeOff = () => serviceRequest<TimeOffRequest[]>("GET", "/api/time-off");
+export { listTimeOff } from "../core/requests/timeOff";
 
 /** The answer lists the shifts the person still holds inside the range; they are never unassigned. */
 export async function approveTimeOff(

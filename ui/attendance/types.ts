@@ -114,22 +114,7 @@ export interface SwapRequest {
   created_at: string;
 }
 
-export type TimeOffKind = "vacation" | "sick" | "personal" | "other";
-export type TimeOffStatus = "pending" | "approved" | "declined" | "cancelled";
-
-/** Whole days off; the dates are calendar dates of the organisation's zone. */
-export interface TimeOffRequest {
-  id: string;
-  staff_name: string;
-  start_date: string;
-  end_date: string;
-  kind: TimeOffKind | (string & {});
-  reason: string | null;
-  /** Shifts the person still holds inside the range. */
-  conflicting_shift_count: number;
-  status: TimeOffStatus | (string & {});
-  created_at: string;
-}
+export type { TimeOffKind, TimeOffRequest, TimeOffStatus } from "../core/requests/timeOff";
 
 export interface TimeOffApproval {
   conflicting_shifts: unknown[];

@@ -7,6 +7,8 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { ConfirmDialog } from "../core/dialogs/ConfirmDialog";
 import { errorText } from "../core/dialogs/errorText";
 import { listClients, listStaff } from "../core/reference";
+import { daysOffByStaff, listTimeOff, type TimeOffRequest } from "../core/requests/timeOff";
+import { useRoleAccess } from "../core/stores/roleAccess";
 import { loadOrgTimeZones } from "../core/time";
 import { assignStaff, unassignStaff, updateShift } from "./api";
 import { isLockedShift, type EditScope, type EligibilityReason, type Shift } from "./types";
@@ -59,6 +61,8 @@ export default function SchedulePage() {
   const [savingId, setSavingId] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [warning, setWarning] = useState<string | null>(null);
+  const [timeOff, setTimeOff] = useState<TimeOffRequest[]>([]);
+  const canViewRequests = useRoleAccess().can("requests.view");
 
   const anchor = useMemo(() => (view === "day" ? startOfDay(day) : weekStart), [view, day, weekStart]);
   const { shifts, assignments, splitIds, reload } = useScheduleData(anchor);
@@ -83,6 +87,21 @@ export default function SchedulePage() {
       .then((list) => setClientNames(new Map(list.map((c) => [c.id, c.full_name]))))
       .catch((e: unknown) => console.error("Failed to load clients", e));
   }, []);
+
+  useEffect(() => {
+    if (!canViewRequests) return;
+    listTimeOff("approved")
+      .then(setTimeOff)
+      .catch((e: unknown) => console.error("Failed to load time off", e));
+  }, [canViewRequests, refresh]);
+  const daysOff = useMemo(
+    () =>
+      daysOffByStaff(
+        timeOff,
+        Array.from({ length: 7 }, (_, i) => format(addDays(weekStart, i), "yyyy-MM-dd")),
+      ),
+    [timeOff, weekStart],
+  );
 
   // The panel shows the freshly loaded record after every reload.
   useEffect(() => {
@@ -222,6 +241,7 @@ export default function SchedulePage() {
             staff={staff}
             clientNames={clientNames}
             zones={zones}
+            daysOff={daysOff}
             selectedId={selected?.id ?? null}
             savingId={savingId}
             onSelect={selectShift}

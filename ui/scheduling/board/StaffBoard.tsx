@@ -52,6 +52,8 @@ export interface StaffBoardProps {
   zones: ZoneOps;
   selectedId: string | null;
   savingId: string | null;
+  /** Approved days off (yyyy-MM-dd) by staff id, marked on the person's row. */
+  daysOff?: ReadonlyMap<string, ReadonlySet<string>>;
   onSelect: (shift: Shift) => void;
   onAddShift: (date: Date) => void;
   /** `reasons`: why the person of the target row cannot take the shift there, as judged while dragging. */
@@ -304,6 +306,7 @@ export function StaffBoard(props: StaffBoardProps) {
               savingId={marked.saving.has(person.id) ? savingId : null}
               anySaving={savingId !== null}
               person={person}
+              daysOff={props.daysOff?.get(person.id)}
             />
           ))}
           {rows.length === 0 && (
@@ -358,6 +361,7 @@ interface BoardRowProps {
   anySaving: boolean;
   person?: BoardStaff;
   openCount?: number;
+  daysOff?: ReadonlySet<string>;
 }
 
 const BoardRow = memo(function BoardRow(props: BoardRowProps) {
@@ -383,6 +387,7 @@ const BoardRow = memo(function BoardRow(props: BoardRowProps) {
           selectedId={props.selectedId}
           savingId={props.savingId}
           anySaving={props.anySaving}
+          dayOff={props.daysOff?.has(day) ?? false}
         />
       ))}
     </div>
@@ -398,6 +403,7 @@ interface BoardCellProps {
   selectedId: string | null;
   savingId: string | null;
   anySaving: boolean;
+  dayOff?: boolean;
 }
 
 const BoardCell = memo(function BoardCell(props: BoardCellProps) {
@@ -409,6 +415,11 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
       data-cell-row={row}
       className="flex min-h-14 flex-col gap-1 border-l border-gray-200 p-1 data-over:bg-blue-50 data-over:ring-2 data-over:ring-blue-400 data-over:ring-inset dark:border-gray-700 dark:data-over:bg-blue-950/40"
     >
+      {props.dayOff && (
+        <span className="rounded bg-violet-100 px-1.5 py-0.5 text-[11px] font-medium text-violet-900 dark:bg-violet-900/50 dark:text-violet-100">
+          Time off
+        </span>
+      )}
       {shifts.map((shift) => (
         <ShiftCard
           key={shift.id}
