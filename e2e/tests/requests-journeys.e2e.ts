@@ -168,7 +168,7 @@ describe("request journeys", () => {
   it("a staff account asks for time off, offers a shift and claims one; a manager decides each", async () => {
     const mine = await shiftOn(orgDay(2), 7, 4);
     await assign(mine, STAFF_NAME);
-    const open = await shiftOn(orgDay(2), 15, 4, true);
+    await shiftOn(orgDay(2), 15, 4, true);
 
     const phone = await browser.newContext({
       viewport: { width: 360, height: 760 },
@@ -207,7 +207,17 @@ describe("request journeys", () => {
     await row(owner, STAFF_NAME).getByRole("button", { name: "Decline" }).click();
     await owner.getByRole("tab", { name: /Open Shifts/ }).click();
     await row(owner, STAFF_NAME).getByRole("button", { name: "Approve" }).click();
-    await expect.poll(async () => assigned(open)).toEqual([ids.get(STAFF_NAME)]);
+    // The page lists the soonest open shift first: the demo's or ours, whichever was claimed.
+    await expect
+      .poll(async () => {
+        const approved = await call<{ staff_name: string; shift_id: string }[]>(
+          "GET",
+          "/api/claims?status=approved",
+        );
+        const mine = approved.find((c) => c.staff_name === STAFF_NAME);
+        return mine ? assigned(mine.shift_id) : [];
+      })
+      .toEqual([ids.get(STAFF_NAME)]);
 
     await page.reload();
     const requests = page.locator("section", {
@@ -252,9 +262,11 @@ describe("request journeys", () => {
     await card.hover();
     await owner.mouse.down();
     const box = (await target.boundingBox())!;
-    await owner.mouse.move(box.x + box.width / 2, box.y + box.height / 2, {
-      steps: 8,
-    });
+    const cardBox = (await card.boundingBox())!;
+    // A native drag starts after the pointer has moved a little; dragover follows each move.
+    await owner.mouse.move(cardBox.x + cardBox.width / 2 + 6, cardBox.y + cardBox.height / 2 + 6);
+    await owner.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 8 });
+    await owner.mouse.move(box.x + box.width / 2 + 2, box.y + box.height / 2 + 2, { steps: 2 });
     const shown = owner.getByRole("status", {
       name: "Why this person cannot take the shift",
     });
