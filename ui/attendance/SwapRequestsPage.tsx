@@ -506,7 +506,6 @@ function SwapTable({ rows, now, canDecide, deciding, onDecide }: TableProps<Swap
             <tr
               key={swap.id}
               onClick={hasNote ? () => toggle(swap.id) : undefined}
-              aria-expanded={hasNote ? expanded : undefined}
               className={hasNote ? "cursor-pointer hover:bg-gray-50 dark:hover:bg-gray-800/60" : ""}
             >
               <td className={cellClass}>
