@@ -290,4 +290,24 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     if (found.length > 0) console.log(found.join("\n"));
     expect(found).toEqual([]);
   }, 180_000);
+
+  it("finds nothing serious on the requests screen's three tabs", async () => {
+    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    await page.evaluate((mode) => {
+      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+    }, scheme);
+    const found: string[] = [];
+    await page.goto(`${service.baseUrl}/swap-requests`);
+    await page.getByRole("heading", { name: /Requests/ }).waitFor();
+    await page.getByText("Loading…").waitFor({ state: "detached" });
+    for (const tab of ["Shift Swaps", "Open Shifts", "Time Off"]) {
+      await page.getByRole("tab", { name: new RegExp(tab) }).click();
+      await page.getByRole("button", { name: /^All/ }).click();
+      await page.waitForTimeout(200);
+      found.push(...(await seriousViolations(page, `${scheme} requests ${tab}`)));
+    }
+    await context.close();
+    if (found.length > 0) console.log(found.join("\n"));
+    expect(found).toEqual([]);
+  }, 120_000);
 });

@@ -9,6 +9,8 @@ import type {
   Outcome,
   PresenceRow,
   ResolutionFilter,
+  SwapRequest,
+  TimeOffApproval,
 } from "./types";
 
 export { listLocations } from "../core/reference";
@@ -37,32 +39,40 @@ export function resolveNoShow(id: string, resolution: Outcome, note: string): Pr
 
 export const removeNoShow = (id: string) => serviceRequest("DELETE", `/api/no-shows/${seg(id)}`);
 
-export interface AdminPunch {
-  orgId: string;
-  staffId: string;
-  shiftId?: string | null;
-  /** A punch entered after the fact; now when left out. */
-  occurredAt?: string | null;
-}
-
-function adminBody({ orgId, staffId, shiftId, occurredAt }: AdminPunch): Record<string, string> {
-  const body: Record<string, string> = { org_id: orgId, staff_id: staffId };
-  if (shiftId) body.shift_id = shiftId;
-  if (occurredAt) body.occurred_at = occurredAt;
-  return body;
-}
-
-export const adminClockIn = (punch: AdminPunch) =>
-  serviceRequest("POST", "/api/clock-admin/in", adminBody(punch));
-
-export const adminClockOut = (punch: AdminPunch) =>
-  serviceRequest("POST", "/api/clock-admin/out", adminBody(punch));
-
-export const adjustClockEvent = (id: string, newTime: string) =>
-  serviceRequest("POST", `/api/clock-events/${seg(id)}/adjust`, { new_time: newTime });
-
-export const deleteClockEvent = (id: string) => serviceRequest("DELETE", `/api/clock-events/${seg(id)}`);
+export {
+  adjustClockEvent,
+  adminClockIn,
+  adminClockOut,
+  deleteClockEvent,
+  type AdminPunch,
+} from "../core/clockAdmin";
 
 /** A person's punches since `from`, deleted ones included, each with its trail. */
 export const listClockHistory = (staffId: string, from: string) =>
   serviceRequest<HistoryEvent[]>("GET", `/api/staff/${seg(staffId)}/clock-events${optionalQuery({ from })}`);
+
+export { approveClaim, declineClaim, listClaims } from "../core/requests/claims";
+
+export const listSwapRequests = () => serviceRequest<SwapRequest[]>("GET", "/api/swap-requests");
+
+export const approveSwap = (id: string) => serviceRequest("POST", `/api/swap-requests/${seg(id)}/approve`);
+
+export const rejectSwap = (id: string) => serviceRequest("POST", `/api/swap-requests/${seg(id)}/reject`);
+
+export { listTimeOff } from "../core/requests/timeOff";
+
+/** The answer lists the shifts the person still holds inside the range; they are never unassigned. */
+export async function approveTimeOff(
+  id: string,
+  managerNote: string | null = null,
+): Promise<TimeOffApproval> {
+  const answer = await serviceRequest<Partial<TimeOffApproval> | undefined>(
+    "POST",
+    `/api/time-off/${seg(id)}/approve`,
+    { manager_note: managerNote },
+  );
+  return { conflicting_shifts: Array.isArray(answer?.conflicting_shifts) ? answer.conflicting_shifts : [] };
+}
+
+export const declineTimeOff = (id: string, managerNote: string | null = null) =>
+  serviceRequest("POST", `/api/time-off/${seg(id)}/decline`, { manager_note: managerNote });

@@ -93,3 +93,29 @@ export interface HistoryEvent extends ClockEvent {
   deleted_by_name?: string | null;
   corrections?: Correction[];
 }
+
+export type SwapStatus =
+  "pending" | "accepted_by_staff" | "declined_by_staff" | "approved" | "rejected" | "cancelled";
+
+/** A staff member handing a shift to a colleague. */
+export interface SwapRequest {
+  id: string;
+  status: SwapStatus | (string & {});
+  requester_name: string;
+  /** Null while nobody is named. */
+  target_name: string | null;
+  shift_start_at: string;
+  shift_end_at: string;
+  timezone: string;
+  location_name: string | null;
+  service_type_name: string | null;
+  service_type_color: string | null;
+  note: string | null;
+  created_at: string;
+}
+
+export type { TimeOffKind, TimeOffRequest, TimeOffStatus } from "../core/requests/timeOff";
+
+export interface TimeOffApproval {
+  conflicting_shifts: unknown[];
+}

@@ -7,11 +7,14 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { ConfirmDialog } from "../core/dialogs/ConfirmDialog";
 import { errorText } from "../core/dialogs/errorText";
 import { listClients, listStaff } from "../core/reference";
+import { daysOffByStaff, listTimeOff, type TimeOffRequest } from "../core/requests/timeOff";
+import { useRoleAccess } from "../core/stores/roleAccess";
 import { sessionStore } from "../core/stores/sessionStore";
 import { loadOrgTimeZones } from "../core/time";
 import { assignStaff, createShift, listShiftSegments, unassignStaff, updateShift } from "./api";
-import { isLockedShift, type EditScope, type Shift } from "./types";
+import { isLockedShift, type EditScope, type EligibilityReason, type Shift } from "./types";
 import { planDrop, type BoardStaff, type DropPlan, type DropTarget } from "./board/boardModel";
+import { ReasonList } from "./board/DragReasons";
 import { StaffBoard } from "./board/StaffBoard";
 import { useZoneOps } from "./board/zoneOps";
 import { planPaste } from "./board/paste";
@@ -60,10 +63,12 @@ export default function SchedulePage() {
   const drafting = useDraftingAvailable();
   const [staff, setStaff] = useState<BoardStaff[]>([]);
   const [clientNames, setClientNames] = useState<ReadonlyMap<string, string>>(new Map());
-  const [pending, setPending] = useState<DropPlan | null>(null);
+  const [pending, setPending] = useState<(DropPlan & { reasons: readonly EligibilityReason[] }) | null>(null);
   const [savingId, setSavingId] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [warning, setWarning] = useState<string | null>(null);
+  const [timeOff, setTimeOff] = useState<TimeOffRequest[]>([]);
+  const canViewRequests = useRoleAccess().can("requests.view");
 
   const anchor = useMemo(() => (view === "day" ? startOfDay(day) : weekStart), [view, day, weekStart]);
   const { shifts, assignments, splitIds, reload } = useScheduleData(anchor);
@@ -89,6 +94,21 @@ export default function SchedulePage() {
       .catch((e: unknown) => console.error("Failed to load clients", e));
   }, []);
 
+  useEffect(() => {
+    if (!canViewRequests) return;
+    listTimeOff("approved")
+      .then(setTimeOff)
+      .catch((e: unknown) => console.error("Failed to load time off", e));
+  }, [canViewRequests, refresh]);
+  const daysOff = useMemo(
+    () =>
+      daysOffByStaff(
+        timeOff,
+        Array.from({ length: 7 }, (_, i) => format(addDays(weekStart, i), "yyyy-MM-dd")),
+      ),
+    [timeOff, weekStart],
+  );
+
   // The panel shows the freshly loaded record after every reload.
   useEffect(() => {
     setSelected((current) => (current ? (shifts.find((s) => s.id === current.id) ?? current) : current));
@@ -105,11 +125,11 @@ export default function SchedulePage() {
   const staffName = useCallback((id: string) => staff.find((s) => s.id === id)?.full_name, [staff]);
 
   const onDrop = useCallback(
-    (shiftId: string, sourceRow: string, target: DropTarget) => {
+    (shiftId: string, sourceRow: string, target: DropTarget, reasons?: readonly EligibilityReason[]) => {
       const shift = shifts.find((s) => s.id === shiftId);
       if (!shift || isLockedShift(shift) || savingId !== null) return;
       const plan = planDrop(shift, sourceRow, target, zones, staffName);
-      if (plan) setPending(plan);
+      if (plan) setPending({ ...plan, reasons: plan.toStaff ? (reasons ?? []) : [] });
     },
     [shifts, savingId, zones, staffName],
   );
@@ -259,6 +279,7 @@ export default function SchedulePage() {
             staff={staff}
             clientNames={clientNames}
             zones={zones}
+            daysOff={daysOff}
             selectedId={selected?.id ?? null}
             savingId={savingId}
             onSelect={selectShift}
@@ -302,7 +323,16 @@ export default function SchedulePage() {
         ) : (
           <ConfirmDialog
             title="Update shift?"
-            message={pending.message}
+            message={
+              pending.reasons.length > 0 ? (
+                <>
+                  {pending.message}
+                  <ReasonList reasons={pending.reasons} className="mt-2 text-sm" />
+                </>
+              ) : (
+                pending.message
+              )
+            }
             confirmLabel="Update shift"
             onConfirm={() => void applyDrop(pending, "this_only")}
             onCancel={() => setPending(null)}

@@ -8,6 +8,7 @@ import type {
   CopyWeekResult,
   CreateShiftRequest,
   EditScope,
+  Eligibility,
   Job,
   RangeAssignment,
   Recommendation,
@@ -182,4 +183,18 @@ export async function markNoShow(id: string, staffId: string, note?: string): Pr
 
 export function listShiftClockEvents(id: string): Promise<ShiftClockEvent[]> {
   return request("GET", `/api/shifts/${seg(id)}/clock-events`);
+}
+
+/**
+ * Every active staff member's fitness for the shift; with a window, for the shift moved there
+ * (the shift never overlaps itself).
+ */
+export function getEligibility(
+  id: string,
+  window?: { startAt: string; endAt: string },
+): Promise<Eligibility[]> {
+  const query = window
+    ? "?start_at=" + encodeURIComponent(window.startAt) + "&end_at=" + encodeURIComponent(window.endAt)
+    : "";
+  return request("GET", `/api/shifts/${seg(id)}/eligibility${query}`);
 }

@@ -231,3 +231,19 @@ export function isLockedShift(shift: Pick<Shift, "status">): boolean {
 export function isUnassignedDetail(row: Pick<ShiftDetail, "staff_names">): boolean {
   return row.staff_names === null || row.staff_names.trim() === "";
 }
+
+/** Why a person cannot take a shift: a code and a sentence one can act on. */
+export interface EligibilityReason {
+  /** "time_off", "overlap", "outside_availability", "missing_skills", "over_weekly_hours", … */
+  code: string;
+  text: string;
+}
+
+/** One active staff member's fitness for a shift (or for a moved window of it). */
+export interface Eligibility {
+  staff_id: string;
+  full_name: string;
+  /** True exactly when `reasons` is empty. */
+  eligible: boolean;
+  reasons: EligibilityReason[];
+}

@@ -23,6 +23,7 @@ import {
   shiftHours,
   shiftToClockInto,
 } from "./model";
+import { StaffRequests } from "./StaffRequests";
 import type { MissedShift, PunchType, StaffSession, StaffToday } from "./types";
 
 const input =
@@ -277,6 +278,8 @@ function Today({ session, onSignOut }: { session: StaffSession; onSignOut: () =>
           </ul>
         </section>
       )}
+
+      {today && <StaffRequests session={session} onSignOut={onSignOut} />}
     </main>
   );
 }

@@ -1,6 +1,19 @@
 // The staff page's calls. It keeps its own staff session (never a member's) and sends it as a
 // bearer token; a refusal carries the service's text and, for the fence, the distances.
-import type { MissedShift, Position, PunchType, StaffSession, StaffToday, TodayAnswer } from "./types";
+import type {
+  MissedShift,
+  MyClaim,
+  MyRequests,
+  MySwap,
+  MyTimeOff,
+  Position,
+  PunchType,
+  RequestShift,
+  StaffNotification,
+  StaffSession,
+  StaffToday,
+  TodayAnswer,
+} from "./types";
 
 const SESSION_KEY = "rotaly-staff-session";
 const DEVICE_KEY = "rotaly-staff-device";
@@ -150,3 +163,75 @@ export function currentPosition(timeoutMs = 10_000): Promise<Position | null> {
     );
   });
 }
+
+// ---------------------------------------------------------------------------
+// Requests: time off, offering and answering swaps, claiming open shifts.
+
+const seg = encodeURIComponent;
+
+interface RequestsAnswer {
+  swaps?: Omit<MySwap, "mine">[];
+  claims?: MyClaim[];
+  time_off?: MyTimeOff[];
+  time_off_enabled?: boolean;
+}
+
+/** My requests, offers made to me, open shifts I may claim and my coming shifts, read together. */
+export async function loadRequests(token: string): Promise<MyRequests> {
+  const [mine, offers, open, held] = await Promise.all([
+    call<RequestsAnswer>("GET", "/api/staff-app/requests", token),
+    call<Omit<MySwap, "mine">[]>("GET", "/api/staff-app/swap-offers", token),
+    call<(Omit<RequestShift, "id"> & { shift_id: string })[]>("GET", "/api/staff-app/open-shifts", token),
+    call<RequestShift[]>("GET", "/api/staff-app/my-shifts", token),
+  ]);
+  return {
+    time_off: mine.time_off ?? [],
+    swaps: [
+      ...(mine.swaps ?? []).map((s) => ({ ...s, mine: true })),
+      ...(offers ?? []).map((s) => ({ ...s, mine: false })),
+    ],
+    claims: mine.claims ?? [],
+    open_shifts: (open ?? []).map(({ shift_id, ...rest }) => ({ ...rest, id: shift_id })),
+    my_shifts: held ?? [],
+    time_off_enabled: mine.time_off_enabled ?? true,
+  };
+}
+
+export const listNotifications = (token: string) =>
+  call<StaffNotification[]>("GET", "/api/staff-app/notifications", token);
+
+export const markNotificationRead = (token: string, id: string) =>
+  call("POST", `/api/staff-app/notifications/${seg(id)}/read`, token);
+
+export interface TimeOffAsk {
+  start_date: string;
+  end_date: string;
+  kind: string;
+  reason: string | null;
+}
+
+export const askTimeOff = (token: string, ask: TimeOffAsk) =>
+  call<MyTimeOff>("POST", "/api/staff-app/time-off", token, ask);
+
+export const withdrawTimeOff = (token: string, id: string) =>
+  call("POST", `/api/staff-app/time-off/${seg(id)}/cancel`, token);
+
+/** With nobody named the offer goes to every colleague; the first to accept takes it. */
+export const offerShift = (token: string, shiftId: string, note: string | null) =>
+  call<MySwap>("POST", "/api/staff-app/swap-requests", token, {
+    shift_id: shiftId,
+    target_staff_id: null,
+    note,
+  });
+
+export const answerOffer = (token: string, id: string, accept: boolean) =>
+  call("POST", `/api/staff-app/swap-requests/${seg(id)}/${accept ? "accept" : "decline"}`, token);
+
+export const withdrawOffer = (token: string, id: string) =>
+  call("POST", `/api/staff-app/swap-requests/${seg(id)}/cancel`, token);
+
+export const claimShift = (token: string, shiftId: string, note: string | null) =>
+  call<MyClaim>("POST", "/api/staff-app/claims", token, { shift_id: shiftId, note });
+
+export const withdrawClaim = (token: string, id: string) =>
+  call("POST", `/api/staff-app/claims/${seg(id)}/cancel`, token);

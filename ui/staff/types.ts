@@ -61,3 +61,70 @@ export interface Position {
   latitude: number;
   longitude: number;
 }
+
+/** A line of the person's own notification list. */
+export interface StaffNotification {
+  id: string;
+  kind: string;
+  title: string;
+  body: string | null;
+  shift_id: string | null;
+  created_at: string;
+  read_at: string | null;
+}
+
+/** A shift as the request screens show it: one of mine to offer, or an open one to claim. */
+export interface RequestShift {
+  id: string;
+  start_at: string;
+  end_at: string;
+  timezone: string;
+  location_name: string | null;
+  service_type_name?: string | null;
+}
+
+export interface MyTimeOff {
+  id: string;
+  start_date: string;
+  end_date: string;
+  kind: string;
+  reason: string | null;
+  status: string;
+  manager_note?: string | null;
+}
+
+export interface MySwap {
+  id: string;
+  shift_id: string;
+  status: string;
+  requester_name: string;
+  target_name: string | null;
+  shift_start_at: string;
+  shift_end_at: string;
+  timezone: string;
+  location_name: string | null;
+  note: string | null;
+  /** Mine to withdraw, or offered to me to answer. */
+  mine: boolean;
+}
+
+export interface MyClaim {
+  id: string;
+  shift_id: string;
+  status: string;
+  start_at: string;
+  end_at: string;
+  timezone: string;
+  location_name: string | null;
+  note: string | null;
+}
+
+/** Everything the request screens read in one go. */
+export interface MyRequests {
+  time_off: MyTimeOff[];
+  swaps: MySwap[];
+  claims: MyClaim[];
+  open_shifts: RequestShift[];
+  my_shifts: RequestShift[];
+  time_off_enabled: boolean;
+}

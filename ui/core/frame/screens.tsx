@@ -27,7 +27,7 @@ export const ClientsPage = lazy(() => import("../../people/ClientsPage"));
 export const ClientProfilePage = lazy(() => import("../../people/ClientProfilePage"));
 export const WhosInPage = lazy(() => import("../../attendance/WhosInPage"));
 export const AttendancePage = lazy(() => import("../../attendance/AttendancePage"));
-export const SwapRequestsPage = comingSoon("Requests");
+export const SwapRequestsPage = lazy(() => import("../../attendance/SwapRequestsPage"));
 export const ReportsPage = lazy(() => import("../../insight/ReportsPage"));
 export const SettingsPage = lazy(() => import("../../settings/SettingsPage"));
 export const AgentsPage = comingSoon("Agents");

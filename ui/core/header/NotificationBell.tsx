@@ -89,7 +89,7 @@ export function NotificationBell() {
             <span
               aria-hidden="true"
               data-testid="notification-badge"
-              className="absolute -top-1 -right-1 flex h-4 min-w-4 items-center justify-center rounded-full bg-red-500 px-1 text-[10px] leading-none font-semibold text-white ring-2 ring-gray-50 dark:ring-gray-900"
+              className="absolute -top-1 -right-1 flex h-4 min-w-4 items-center justify-center rounded-full bg-red-600 px-1 text-[10px] leading-none font-semibold text-white ring-2 ring-gray-50 dark:ring-gray-900"
             >
               {badgeText(count)}
             </span>

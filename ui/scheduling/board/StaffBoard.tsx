@@ -13,7 +13,8 @@ import {
   type DragEvent,
   type MouseEvent,
 } from "react";
-import type { RangeAssignment, Shift } from "../types";
+import { getEligibility } from "../api";
+import type { EligibilityReason, RangeAssignment, Shift } from "../types";
 import {
   boardRows,
   cellsOf,
@@ -28,6 +29,8 @@ import { formatWall, wallDateText } from "../grid/wallTime";
 import { statusMarker, statusTone } from "../grid/statusStyles";
 import { BoardKeysSheet } from "./BoardKeysSheet";
 import { useBoardKeyboard } from "./useBoardKeyboard";
+import { DragEligibility } from "./dragEligibility";
+import { DragReasons } from "./DragReasons";
 
 const DRAG_TYPE = "application/json";
 /** Rows drawn with the data at once; the rest follow in background work. */
@@ -51,9 +54,17 @@ export interface StaffBoardProps {
   zones: ZoneOps;
   selectedId: string | null;
   savingId: string | null;
+  /** Approved days off (yyyy-MM-dd) by staff id, marked on the person's row. */
+  daysOff?: ReadonlyMap<string, ReadonlySet<string>>;
   onSelect: (shift: Shift) => void;
   onAddShift: (date: Date) => void;
-  onDrop: (shiftId: string, sourceRow: string, target: DropTarget) => void;
+  /** `reasons`: why the person of the target row cannot take the shift there, as judged while dragging. */
+  onDrop: (
+    shiftId: string,
+    sourceRow: string,
+    target: DropTarget,
+    reasons?: readonly EligibilityReason[],
+  ) => void;
   /** Ctrl+V of a copied card: creates a draft copy in the target cell. */
   onPaste?: (shift: Shift, target: DropTarget) => Promise<void>;
 }
@@ -107,11 +118,14 @@ export function StaffBoard(props: StaffBoardProps) {
   });
   const shiftById = useMemo(() => new Map(shifts.map((s) => [s.id, s])), [shifts]);
   const hovered = useRef<HTMLElement | null>(null);
+  const [drag] = useState(() => new DragEligibility(getEligibility));
   const setHovered = (cell: HTMLElement | null) => {
     if (hovered.current === cell) return;
     hovered.current?.removeAttribute("data-over");
     cell?.setAttribute("data-over", "");
     hovered.current = cell;
+    const { cellRow, day } = cell?.dataset ?? {};
+    drag.hover(cell && cellRow && day ? { row: cellRow, day, rect: cell.getBoundingClientRect() } : null);
   };
   const cellOf = (target: EventTarget | null) =>
     target instanceof Element ? target.closest<HTMLElement>("[data-day][data-cell-row]") : null;
@@ -157,6 +171,8 @@ export function StaffBoard(props: StaffBoardProps) {
     if (!card || !row) return;
     e.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ shiftId: card.dataset.shiftId, row }));
     e.dataTransfer.effectAllowed = "move";
+    const shift = shiftById.get(card.dataset.shiftId ?? "");
+    if (shift) drag.begin(shift, dayKeys, latest.current.zones);
   };
   const onDragOver = (e: DragEvent) => {
     const cell = cellOf(e.target);
@@ -171,7 +187,9 @@ export function StaffBoard(props: StaffBoardProps) {
   };
   const onDrop = (e: DragEvent) => {
     const cell = cellOf(e.target);
+    const reasons = cell ? drag.reasons(cell.dataset.cellRow ?? "", cell.dataset.day ?? "") : undefined;
     setHovered(null);
+    drag.end();
     if (!cell) return;
     e.preventDefault();
     try {
@@ -182,7 +200,12 @@ export function StaffBoard(props: StaffBoardProps) {
         cell.dataset.cellRow &&
         cell.dataset.day
       ) {
-        latest.current.onDrop(data.shiftId, data.row, { row: cell.dataset.cellRow, day: cell.dataset.day });
+        latest.current.onDrop(
+          data.shiftId,
+          data.row,
+          { row: cell.dataset.cellRow, day: cell.dataset.day },
+          reasons,
+        );
       }
     } catch {
       // Something other than a shift card was dropped here.
@@ -249,7 +272,10 @@ export function StaffBoard(props: StaffBoardProps) {
         onDragOver={onDragOver}
         onDragLeave={onDragLeave}
         onDrop={onDrop}
-        onDragEnd={() => setHovered(null)}
+        onDragEnd={() => {
+          setHovered(null);
+          drag.end();
+        }}
       >
         <div className="min-w-[860px] rounded-lg border border-gray-200 dark:border-gray-700" role="grid">
           <div
@@ -314,6 +340,7 @@ export function StaffBoard(props: StaffBoardProps) {
               savingId={marked.saving.has(person.id) ? savingId : null}
               anySaving={savingId !== null}
               person={person}
+              daysOff={props.daysOff?.get(person.id)}
             />
           ))}
           {rows.length === 0 && (
@@ -322,6 +349,7 @@ export function StaffBoard(props: StaffBoardProps) {
             </p>
           )}
         </div>
+        <DragReasons drag={drag} />
       </div>
       <div ref={liveRef} aria-live="polite" role="status" className="sr-only" />
       {helpOpen && <BoardKeysSheet onClose={closeHelp} />}
@@ -370,6 +398,7 @@ interface BoardRowProps {
   anySaving: boolean;
   person?: BoardStaff;
   openCount?: number;
+  daysOff?: ReadonlySet<string>;
 }
 
 const BoardRow = memo(function BoardRow(props: BoardRowProps) {
@@ -396,6 +425,7 @@ const BoardRow = memo(function BoardRow(props: BoardRowProps) {
           selectedId={props.selectedId}
           savingId={props.savingId}
           anySaving={props.anySaving}
+          dayOff={props.daysOff?.has(day) ?? false}
         />
       ))}
     </div>
@@ -412,6 +442,7 @@ interface BoardCellProps {
   selectedId: string | null;
   savingId: string | null;
   anySaving: boolean;
+  dayOff?: boolean;
 }
 
 const BoardCell = memo(function BoardCell(props: BoardCellProps) {
@@ -426,6 +457,11 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
     >
       {/* Read first when the cell takes the focus; a label would hide the cards' own text. */}
       <span className="sr-only">{props.label}</span>
+      {props.dayOff && (
+        <span className="rounded bg-violet-100 px-1.5 py-0.5 text-[11px] font-medium text-violet-900 dark:bg-violet-900/50 dark:text-violet-100">
+          Time off
+        </span>
+      )}
       {shifts.map((shift) => (
         <ShiftCard
           key={shift.id}

@@ -177,3 +177,147 @@ describe("ShiftPanel", () => {
     expect(card).toHaveTextContent("No upcoming shifts");
   });
 });
+
+describe("ShiftPanel staffing", () => {
+  beforeEach(() => {
+    sessionStore.setState({ orgId: "org-1", role: "scheduler", permissions: null, userId: "u1" });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+
+  const published: Shift = { ...base, status: "published", open_for_pickup: true };
+  const pendingClaim = (id: string, staff_name: string, patch: object = {}) => ({
+    id,
+    shift_id: "s1",
+    staff_name,
+    note: null,
+    status: "pending",
+    start_at: base.start_at,
+    end_at: base.end_at,
+    timezone: "Europe/London",
+    location_name: null,
+    service_type_name: null,
+    service_type_color: null,
+    outside_availability: false,
+    would_exceed_weekly_limit: false,
+    created_at: base.start_at,
+    ...patch,
+  });
+
+  it("approves a claim: the flag goes off, assignments and claims reload, the host hears of it", async () => {
+    let approved = false;
+    const { service, props, user } = await setup(published, {
+      "GET /api/claims": () => [
+        ...(approved
+          ? []
+          : [
+              pendingClaim("c1", "Bo Park", {
+                outside_availability: true,
+                would_exceed_weekly_limit: true,
+                note: "Happy to",
+              }),
+            ]),
+        { ...pendingClaim("c9", "Other Shift"), shift_id: "s2" },
+      ],
+      "POST /api/claims/c1/approve": () => {
+        approved = true;
+        return undefined;
+      },
+      "GET /api/shifts/s1/assignments": () =>
+        approved ? [{ id: "a1", staff_id: "bo", staff_name: "Bo Park" }] : [],
+      "GET /api/shifts/s1/recommendations": [],
+      "GET /api/shifts/s1/clock-events": [],
+      "GET /api/shifts/s1/eligibility": [],
+    });
+    const card = await screen.findByRole("listitem", { name: "Claim by Bo Park" });
+    expect(service.requests.find((r) => r.path === "/api/claims")?.query).toBe("?status=pending");
+    expect(screen.getByText("1 pending claim")).toBeInTheDocument();
+    expect(screen.queryByText("Other Shift")).toBeNull();
+    expect(within(card).getByText("Outside availability")).toBeInTheDocument();
+    expect(within(card).getByText("Overtime risk")).toBeInTheDocument();
+    expect(within(card).getByText('"Happy to"')).toBeInTheDocument();
+    await user.click(within(card).getByRole("button", { name: "Approve" }));
+    await screen.findByText("Assigned staff (1)");
+    expect(screen.queryByText("1 pending claim")).toBeNull();
+    expect(screen.getByRole("checkbox", { name: "Open" })).not.toBeChecked();
+    expect(screen.getByRole("checkbox", { name: "Open" })).toBeDisabled();
+    expect(screen.getByText("Staff assigned — not claimable.")).toBeInTheDocument();
+    expect(props.onUpdated).toHaveBeenCalled();
+  });
+
+  it("a refused claim decision shows the service's text under the switch", async () => {
+    await setup(published, {
+      "GET /api/claims": [pendingClaim("c1", "Bo Park")],
+      "POST /api/claims/c1/decline": refused(409, "This claim is no longer pending"),
+    });
+    const card = await screen.findByRole("listitem", { name: "Claim by Bo Park" });
+    await userEvent.setup().click(within(card).getByRole("button", { name: "Decline" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("This claim is no longer pending");
+  });
+
+  it.each([
+    ["back from a break", "Clock out", ["clock_in", "break_start", "break_end"], "/api/clock-admin/out"],
+    ["on a break", "Clock in", ["clock_in", "break_start"], "/api/clock-admin/in"],
+  ])("someone %s is offered %s", async (_label, button, kinds, path) => {
+    const { service, user } = await setup(published, {
+      "GET /api/shifts/s1/assignments": [{ id: "a1", staff_id: "ann", staff_name: "Ann Lee" }],
+      "GET /api/shifts/s1/clock-events": kinds.map((event_type, i) => ({
+        id: `e${i}`,
+        staff_id: "ann",
+        staff_name: "Ann Lee",
+        event_type,
+        occurred_at: `2025-06-01T21:0${i}:00.000Z`,
+        is_adjusted: false,
+        original_occurred_at: null,
+        adjusted_by_name: null,
+      })),
+      "POST /api/clock-admin/in": undefined,
+      "POST /api/clock-admin/out": undefined,
+    });
+    const line = (await screen.findByText("Assigned staff (1)")).closest("section")!;
+    await user.click(await within(line).findByRole("button", { name: button }));
+    await waitFor(() => expect(service.sent("POST", path)).toHaveLength(1));
+    expect(service.sent("POST", path)[0].body).toEqual({ org_id: "org-1", staff_id: "ann", shift_id: "s1" });
+  });
+
+  it("shows each candidate's reasons and assigns from a suggestion", async () => {
+    const candidate = {
+      staff_id: "cy",
+      full_name: "Cy Diaz",
+      score: 95,
+      has_conflict: false,
+      has_pay_rate: true,
+      required_skill_count: 1,
+      matching_skill_count: 0,
+      missing_skills: ["First Aid"],
+      availability_status: "available",
+      would_exceed_weekly_limit: false,
+      approaching_overtime: false,
+      hours_this_week: 0,
+    };
+    const { service, user } = await setup(published, {
+      "GET /api/shifts/s1/recommendations": [candidate],
+      "GET /api/shifts/s1/eligibility": [
+        {
+          staff_id: "cy",
+          full_name: "Cy Diaz",
+          eligible: false,
+          reasons: [{ code: "missing_skills", text: "Missing First Aid" }],
+        },
+      ],
+      "POST /api/shifts/s1/assignments": { missing_skills: ["First Aid"] },
+    });
+    const add = screen.getByRole("region", { name: "Add staff" });
+    await within(add).findByText("Missing First Aid");
+    expect(within(add).getByText("✗ Skills")).toBeInTheDocument();
+    await user.click(within(add).getByRole("button", { name: /Cy Diaz/ }));
+    expect(await screen.findByText("Skill mismatch")).toBeInTheDocument();
+    expect(service.sent("POST", "/api/shifts/s1/assignments")[0].body).toEqual({
+      staff_id: "cy",
+      scope: "this_only",
+    });
+  });
+});

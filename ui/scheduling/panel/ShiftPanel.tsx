@@ -1,13 +1,12 @@
 // The side panel of one shift: its details, the edit form, publishing and removal.
-// Staffing, pickup and timesheet sections sit below the details (see the
-// marked place in the body) and share the panel's loaded reference lists.
+// Staffing, pickup, timesheet and "Add staff" sit below the details (ShiftStaffing).
 import { Ban, Pencil, Repeat, Send, Trash2, X } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { DEFAULT_SERVICE_TYPE_COLOR, featureFlags, serviceTypeColor } from "../../core/reference";
 import { useRoleAccess } from "../../core/stores/roleAccess";
 import { EntityPeek } from "../../core/peek/EntityPeek";
 import { zoneForLocation, zoneSuffix } from "../../core/time";
-import { listShiftAssignments, listShiftSegments, publishShift, removeShift } from "../api";
+import { listShiftSegments, publishShift, removeShift } from "../api";
 import { ScopePrompt } from "../grid/ScopePrompt";
 import { statusTone } from "../grid/statusStyles";
 import { formatWall } from "../grid/wallTime";
@@ -15,7 +14,8 @@ import { instantToWall } from "../grid/zoned";
 import { RemoveShiftDialog } from "../editor/RemoveShiftDialog";
 import { ShiftEditForm } from "../editor/ShiftEditForm";
 import { useShiftFormChoices } from "../editor/useShiftFormChoices";
-import type { EditScope, RemovalMode, Segment, Shift, ShiftAssignment } from "../types";
+import type { EditScope, RemovalMode, Segment, Shift } from "../types";
+import { ShiftStaffing } from "./ShiftStaffing";
 
 export interface ShiftPanelProps {
   shift: Shift;
@@ -33,7 +33,6 @@ export function ShiftPanel({ shift, onClose, onUpdated }: ShiftPanelProps) {
   const access = useRoleAccess();
   const clientsEnabled = featureFlags((s) => s.clientsEnabled);
   const [segments, setSegments] = useState<Segment[]>([]);
-  const [assigned, setAssigned] = useState<ShiftAssignment[]>([]);
   const { clients, serviceTypes, locations, breaksEnabled } = useShiftFormChoices();
   const [editing, setEditing] = useState(false);
   const [publishScope, setPublishScope] = useState(false);
@@ -51,12 +50,6 @@ export function ShiftPanel({ shift, onClose, onUpdated }: ShiftPanelProps) {
   useEffect(() => {
     void loadSegments();
   }, [loadSegments]);
-
-  useEffect(() => {
-    listShiftAssignments(shift.id)
-      .then(setAssigned)
-      .catch((e: unknown) => console.error("Failed to load assignments", e));
-  }, [shift.id]);
 
   const zone = zoneForLocation(shift.location_id);
   const start = instantToWall(shift.start_at, zone);
@@ -246,18 +239,6 @@ export function ShiftPanel({ shift, onClose, onUpdated }: ShiftPanelProps) {
                 )
               )}
               {location && <div className="text-gray-700 dark:text-gray-300">{location.name}</div>}
-              {assigned.length > 0 && (
-                <div>
-                  <div className="mb-1 text-xs text-gray-500 dark:text-gray-400">Assigned staff</div>
-                  <ul className="space-y-0.5">
-                    {assigned.map((a) => (
-                      <li key={a.id}>
-                        <EntityPeek kind="staff" id={a.staff_id} name={a.staff_name ?? "Staff member"} />
-                      </li>
-                    ))}
-                  </ul>
-                </div>
-              )}
               {serviceType && serviceType.required_skills.length > 0 && (
                 <div>
                   <div className="mb-1 text-xs text-gray-500 dark:text-gray-400">Required skills</div>
@@ -287,7 +268,7 @@ export function ShiftPanel({ shift, onClose, onUpdated }: ShiftPanelProps) {
                 </div>
               )}
             </section>
-            {/* Staffing, open-shift pickup, timesheet and "Add staff" sections go here, in that order. */}
+            <ShiftStaffing shift={shift} zone={zone} onUpdated={onUpdated} />
           </>
         )}
       </div>
