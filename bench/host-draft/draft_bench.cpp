@@ -25,9 +25,9 @@ class CannedModel final : public LanguageModel {
 AiContext context() {
     AiContext out;
     const char* first[] = {"Ana", "Ben", "Cara", "Dev", "Eli", "Fay", "Gus", "Hana", "Ivo", "Jun"};
-    const char* last[] = {"Ruiz", "Okafor", "Diaz", "Patel", "Stone", "Moreau", "Berg", "Kato",
-                          "Novak", "Lind", "Adeyemi", "Costa", "Evans", "Haddad", "Ito",
-                          "Jensen", "Kowalski", "Larsen", "Murphy", "Nakamura"};
+    const char* last[] = {"Ruiz", "Okafor", "Diaz",     "Patel",   "Stone",  "Moreau",  "Berg",
+                          "Kato", "Novak",  "Lind",     "Adeyemi", "Costa",  "Evans",   "Haddad",
+                          "Ito",  "Jensen", "Kowalski", "Larsen",  "Murphy", "Nakamura"};
     int n = 0;
     for (const char* l : last)
         for (const char* f : first) {
@@ -37,7 +37,8 @@ AiContext context() {
         }
     out.staff[0].name = "Ana Unique";  // "Ana" must name one person for the table below
     for (auto& s : out.staff)
-        if (s.name.rfind("Ana ", 0) == 0 && s.name != "Ana Unique") s.name = "Anya" + s.name.substr(3);
+        if (s.name.rfind("Ana ", 0) == 0 && s.name != "Ana Unique")
+            s.name = "Anya" + s.name.substr(3);
     out.locations = {{"10000000-0000-4000-8000-000000000000", "Riverside House"},
                      {"10000000-0000-4000-8000-000000000001", "Hillcrest Centre"},
                      {"10000000-0000-4000-8000-000000000002", "North Depot"}};
@@ -52,7 +53,8 @@ double medianMicros(const std::string& text, const AiContext& ctx, LanguageModel
         const auto start = Clock::now();
         auto result = draftSchedule(text, ctx, model);
         const auto end = Clock::now();
-        if (!result && i == 0 && text.size() < 100) std::fprintf(stderr, "%s: %s\n", text.c_str(), result.error().c_str());
+        if (!result && i == 0 && text.size() < 100)
+            std::fprintf(stderr, "%s: %s\n", text.c_str(), result.error().c_str());
         times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
     std::sort(times.begin(), times.end());
@@ -64,11 +66,17 @@ int main() {
     RuleModel rules([] { return CivilDate{2026, 12, 15}; });
     const std::vector<std::string> table = {
         "Ana every Monday and Wednesday 9-5 at Riverside from next week",
-        "Ben Okafor tomorrow 9-5", "Cara Diaz today 22-6 at north depot", "Dev Patel Friday 8am-4pm",
-        "Eli Stone on 20 March 7:30-15:30", "Fay Moreau March 3rd 9 to 5",
-        "Gus Berg the 14th noon till midnight", "Hana Kato Mon-Fri 9-5 Home Care",
-        "Ivo Novak weekends 10-4", "Jun Lind daily 6-2 from tomorrow",
-        "Ben Costa every other Monday 9-1", "Cara Evans every 3 weeks on Thursday 1pm-9pm",
+        "Ben Okafor tomorrow 9-5",
+        "Cara Diaz today 22-6 at north depot",
+        "Dev Patel Friday 8am-4pm",
+        "Eli Stone on 20 March 7:30-15:30",
+        "Fay Moreau March 3rd 9 to 5",
+        "Gus Berg the 14th noon till midnight",
+        "Hana Kato Mon-Fri 9-5 Home Care",
+        "Ivo Novak weekends 10-4",
+        "Jun Lind daily 6-2 from tomorrow",
+        "Ben Costa every other Monday 9-1",
+        "Cara Evans every 3 weeks on Thursday 1pm-9pm",
         "Dev Haddad Monday to Thursday 9-5 until 31 January",
         "Eli Ito Tuesdays and Thursdays 9-5, 6 times",
         "split shift Friday 8-12 and 16-20 for Ana",
@@ -76,7 +84,8 @@ int main() {
         "Ana 9-5 and Ben Okafor 12-8 tomorrow at North Depot",
         "Night Support at Riverside Tuesday 22:00-07:00 note: bring the keys"};
     std::string atLimit;
-    while (atLimit.size() < kRequestCharacterLimit - 60) atLimit += "Ana Mon-Fri 9-5 and Ben Okafor Saturday 10-4 at Riverside, ";
+    while (atLimit.size() < kRequestCharacterLimit - 60)
+        atLimit += "Ana Mon-Fri 9-5 and Ben Okafor Saturday 10-4 at Riverside, ";
     atLimit.resize(kRequestCharacterLimit, ' ');
     std::string adversarial;
     while (adversarial.size() + 2 <= kRequestCharacterLimit) adversarial += "9-";

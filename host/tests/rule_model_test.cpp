@@ -209,6 +209,9 @@ TEST(RuleModel, oneShiftRequestsSayWhatIsWrong) {
         {"",
          "No day, date, time, person, location or service type could be read from that "
          "request. Try something like \"Ana tomorrow 9-5 at Riverside\"."},
+        {"every note:",
+         "No day, date, time, person, location or service type could be read from that "
+         "request. Try something like \"Ana tomorrow 9-5 at Riverside\"."},
     };
     for (const auto& c : cases) {
         auto answer = readRequest(c.text, names(), kToday, AnswerShape::OneShift);

@@ -555,8 +555,8 @@ class Reader {
     // "note: …", "notes: …" (the rest of the request) or text in quotes.
     bool readNotes() {
         if ((isWord(pos_, "note") || isWord(pos_, "notes")) && isKind(pos_ + 1, Kind::Colon)) {
-            std::string_view rest = text_.substr(tokens_[pos_ + 1].end);
-            items_.push_back(NotesItem{std::string(trimmed(rest))});
+            const std::string_view rest = trimmed(text_.substr(tokens_[pos_ + 1].end));
+            if (!rest.empty()) items_.push_back(NotesItem{std::string(rest)});
             pos_ = tokens_.size();
             return true;
         }
@@ -1092,7 +1092,12 @@ class Drafter {
                                             std::to_string(kDraftLimit) +
                                             " shifts; split it into smaller requests.");
                             }
-                            drafts.push_back(draftJson(person, group, range, date, rrule));
+                            Json draft = draftJson(person, group, range, date, rrule);
+                            // A lone "every" or an empty note says nothing worth a draft.
+                            const bool empty =
+                                std::all_of(draft.begin(), draft.end(),
+                                            [](const Json& member) { return member.is_null(); });
+                            if (!empty) drafts.push_back(std::move(draft));
                         }
                     }
                 }
@@ -1345,14 +1350,14 @@ Result<Json> readRequest(std::string_view text, const Json& modelContext, CivilD
     Reader reader(text, names, day);
     auto items = reader.read();
     if (!items) return std::move(items).takeError();
-    if (shape == AnswerShape::OneShift && items->empty()) {
+    Drafter drafter(names, day);
+    auto drafts = items->empty() ? Result<Json>(Json::array()) : drafter.draft(*items);
+    if (!drafts) return std::move(drafts).takeError();
+    if (shape == AnswerShape::OneShift && drafts->empty()) {
         return fail(
             "No day, date, time, person, location or service type could be read from that "
             "request. Try something like \"Ana tomorrow 9-5 at Riverside\".");
     }
-    Drafter drafter(names, day);
-    auto drafts = items->empty() ? Result<Json>(Json::array()) : drafter.draft(*items);
-    if (!drafts) return std::move(drafts).takeError();
     if (shape == AnswerShape::Schedule) return Json{{"shifts", std::move(drafts).value()}};
     if (drafts->size() > 1) {
         return fail("That request describes " + std::to_string(drafts->size()) +
