@@ -24,6 +24,9 @@ awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "Set-up took %.1f 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/rotaly"
 mkdir -p "$data"
 chmod 700 "$data"
+# The desktop program's release channel (rotaly-release publish --out writes into it).
+releases="$data/releases"
+mkdir -p "$releases"
 
 service="$root/build/default/service/rotaly-service"
 host="$root/build/default/host/rotaly-scheduling"
@@ -32,7 +35,7 @@ host="$root/build/default/host/rotaly-scheduling"
 "$root/scripts/rotaly-hook-sink" --log "$data/hook-sink.log" &
 sink_pid=$!
 "$service" --db "$data/rotaly.db" --port "$port" --demo --ui "$root/ui/dist" --mail-log "$data/mail.log" \
-  --allow-private-targets &
+  --allow-private-targets --releases "$releases" &
 service_pid=$!
 trap 'kill "$service_pid" "$sink_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT INT TERM
 

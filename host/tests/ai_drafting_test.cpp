@@ -65,7 +65,7 @@ Result<Json> call(LanguageModel& model, const std::string& cmd, const Json& args
     return std::move(*outcome);
 }
 
-TEST(AiCommands, onLinuxAiIsUnavailableAndParsingFailsWithTheFixedText) {
+TEST(AiCommands, withoutADeviceModelAiIsUnavailableAndParsingFailsWithTheFixedText) {
     NoDeviceModel none;
     for (int i = 0; i < 3; ++i) {
         auto available = call(none, "ai_available", Json::object());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,6 +10,7 @@
 #include "lib/config.hpp"
 #include "updater/manifest.hpp"
 #include "updater/minisign.hpp"
+#include "updater/release_rules.hpp"
 #include "updater/release_updater.hpp"
 #include "updater/semver.hpp"
 
@@ -49,6 +51,14 @@ std::string base64(const std::string& bytes) {
 
 PublicKey releaseKey() {
     return *parsePublicKey(fixture("release.pub"));
+}
+
+// The test pair whose secret half is kept with the fixtures (unencrypted).
+PublicKey testKey() {
+    return *parsePublicKey(fixture("test-release.pub"));
+}
+SecretKey testSecretKey() {
+    return *parseSecretKey(fixture("test-release.key"));
 }
 
 TEST(SemanticVersions, orderByPrecedence) {
@@ -209,7 +219,7 @@ class ReleaseUpdaterTest : public ::testing::Test {
 
     ReleaseUpdater updater() {
         return ReleaseUpdater(
-            {"1.1.7", "https://dl/latest.json", releaseKey(), executable, "linux-x86_64"}, http);
+            {"1.1.7", "https://dl/latest.json", testKey(), executable, "linux-x86_64"}, http);
     }
 
     std::string installed() const {
@@ -237,7 +247,7 @@ TEST_F(ReleaseUpdaterTest, reportsNoUpdateWhenTheManifestHasTheRunningVersion) {
 }
 
 TEST_F(ReleaseUpdaterTest, installsAVerifiedNewerReleaseInPlaceOfTheExecutable) {
-    publish("1.2.0", fixture("release-1.2.0.bin.minisig"));
+    publish("1.2.0", fixture("release-1.2.0.bin.versioned.minisig"));
     auto self = updater();
     auto checked = self.check();
     ASSERT_TRUE(checked.ok()) << checked.error();
@@ -281,6 +291,148 @@ TEST_F(ReleaseUpdaterTest, failsTheCheckWhenTheManifestIsUnreachableOrIncomplete
     auto incomplete = updater().check();
     ASSERT_FALSE(incomplete.ok());
     EXPECT_EQ(incomplete.error(), "the `signature` field was not set on the updater response");
+}
+
+// A manifest entry for `key` whose signature is made now with the test key over `artifact`.
+Release signedRelease(const std::string& manifestVersion, const std::string& key,
+                      const std::string& artifact, const std::string& trustedComment) {
+    auto signature = signData(testSecretKey(), artifact, trustedComment);
+    EXPECT_TRUE(signature.ok()) << signature.error();
+    Release release;
+    release.versionText = manifestVersion;
+    release.version = *parseVersion(manifestVersion);
+    release.key = key;
+    release.url = "https://dl/app";
+    release.signature = encodeBase64(*signature);
+    return release;
+}
+
+TEST(ReleaseRules, acceptOnlyTheSignedVersionAndTargetTheManifestOffers) {
+    const std::string artifact = fixture("release-1.2.0.bin");
+    const auto comment = [](const std::string& fields) {
+        return "timestamp:1767225600\tfile:rotaly-scheduling\thashed" + fields;
+    };
+    const struct {
+        const char* label;
+        const char* manifestVersion;
+        const char* manifestKey;
+        std::string trustedComment;
+        const char* running;
+        const char* refusal;  // empty: accepted
+    } cases[] = {
+        {"version and target as offered", "1.2.0", "linux-x86_64",
+         comment("\tversion:1.2.0\ttarget:linux-x86_64"), "1.1.7", ""},
+        {"fields in any order, a kind in the key", "1.2.0", "linux-x86_64-appimage",
+         "target:linux-x86_64-appimage\tversion:1.2.0", "1.1.7", ""},
+        {"a pre-release above the running release", "1.2.0-rc.1", "linux-x86_64",
+         comment("\tversion:1.2.0-rc.1\ttarget:linux-x86_64"), "1.1.7", ""},
+        {"an old signature without fields", "1.2.0", "linux-x86_64", comment(""), "1.1.7",
+         "the signature names no version"},
+        {"no target", "1.2.0", "linux-x86_64", comment("\tversion:1.2.0"), "1.1.7",
+         "the signature names no target"},
+        {"a version only inside another field", "1.2.0", "linux-x86_64",
+         "file:version:1.2.0\ttarget:linux-x86_64", "1.1.7", "the signature names no version"},
+        {"an old build behind a newer manifest version", "1.3.0", "linux-x86_64",
+         comment("\tversion:1.2.0\ttarget:linux-x86_64"), "1.1.7",
+         "the signature is for version 1.2.0, but the manifest offers 1.3.0"},
+        {"build metadata is part of what was signed", "1.2.0", "linux-x86_64",
+         comment("\tversion:1.2.0+other\ttarget:linux-x86_64"), "1.1.7",
+         "the signature is for version 1.2.0+other, but the manifest offers 1.2.0"},
+        {"the running version again", "1.2.0", "linux-x86_64",
+         comment("\tversion:1.2.0\ttarget:linux-x86_64"), "1.2.0",
+         "version 1.2.0 is not newer than the running version 1.2.0"},
+        {"a downgrade", "1.2.0", "linux-x86_64", comment("\tversion:1.2.0\ttarget:linux-x86_64"),
+         "1.10.0", "version 1.2.0 is not newer than the running version 1.10.0"},
+        {"a pre-release of the running version", "1.2.0-rc.1", "linux-x86_64",
+         comment("\tversion:1.2.0-rc.1\ttarget:linux-x86_64"), "1.2.0",
+         "version 1.2.0-rc.1 is not newer than the running version 1.2.0"},
+        {"another platform's build", "1.2.0", "linux-x86_64",
+         comment("\tversion:1.2.0\ttarget:linux-aarch64"), "1.1.7",
+         "the signature is for linux-aarch64, not linux-x86_64"},
+        {"the plain target under a kind's key", "1.2.0", "linux-x86_64-appimage",
+         comment("\tversion:1.2.0\ttarget:linux-x86_64"), "1.1.7",
+         "the signature is for linux-x86_64, not linux-x86_64-appimage"},
+        {"a second version field", "1.2.0", "linux-x86_64",
+         comment("\tversion:1.2.0\ttarget:linux-x86_64\tversion:9.9.9"), "1.1.7",
+         "the signature names its version twice"},
+        {"a second target field", "1.2.0", "linux-x86_64",
+         comment("\ttarget:linux-x86_64\tversion:1.2.0\ttarget:windows-x86_64"), "1.1.7",
+         "the signature names its target twice"},
+        {"an unreadable signed version", "1.2.0", "linux-x86_64",
+         comment("\tversion:latest\ttarget:linux-x86_64"), "1.1.7",
+         "the signed version \"latest\" is not a semantic version"},
+    };
+    for (const auto& c : cases) {
+        const Release release =
+            signedRelease(c.manifestVersion, c.manifestKey, artifact, c.trustedComment);
+        auto verified =
+            verifyRelease(testKey(), artifact, release, *parseVersion(c.running), c.running);
+        if (std::string(c.refusal).empty()) {
+            EXPECT_TRUE(verified.ok()) << c.label << ": " << verified.error();
+            if (verified.ok()) {
+                EXPECT_EQ(verified->versionText, c.manifestVersion) << c.label;
+            }
+        } else {
+            ASSERT_FALSE(verified.ok()) << c.label;
+            EXPECT_EQ(verified.error(), c.refusal) << c.label;
+        }
+    }
+    // The fields are covered by the signature: editing them afterwards is caught.
+    Release edited = signedRelease("1.2.0", "linux-x86_64", artifact,
+                                   comment("\tversion:1.2.0\ttarget:linux-x86_64"));
+    std::string file = *decodeBase64(edited.signature);
+    file.replace(file.find("version:1.2.0"), 13, "version:1.3.0");
+    edited.signature = encodeBase64(file);
+    edited.versionText = "1.3.0";
+    edited.version = *parseVersion("1.3.0");
+    EXPECT_EQ(verifyRelease(testKey(), artifact, edited, *parseVersion("1.1.7"), "1.1.7").error(),
+              "the trusted comment was altered");
+}
+
+TEST_F(ReleaseUpdaterTest, leavesTheProgramAloneWhenAnOldBuildIsOfferedAsNewer) {
+    const std::string oldBuild = fixture("release-1.2.0.bin");
+    auto signature =
+        signData(testSecretKey(), oldBuild,
+                 releaseTrustedComment("rotaly-scheduling", "1.2.0", "linux-x86_64", 1));
+    ASSERT_TRUE(signature.ok());
+    publish("1.4.0", *signature);
+    auto self = updater();
+    auto checked = self.check();
+    ASSERT_TRUE(checked.ok()) << checked.error();
+    EXPECT_EQ((*checked)["version"], "1.4.0");
+    auto result = self.downloadAndInstall();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(),
+              "The downloaded update was refused: the signature is for version 1.2.0, but the "
+              "manifest offers 1.4.0");
+    EXPECT_EQ(installed(), "old program");
+    EXPECT_EQ(filesInFolder(), 1u);
+}
+
+TEST(Minisign, signaturesWeMakeAreMinisignsOwnAndTheOtherWayRound) {
+    // minisign's own signature of the fixture, with our fields in its trusted comment.
+    auto comment = verifySignature(testKey(), fixture("release-1.2.0.bin"),
+                                   fixture("release-1.2.0.bin.versioned.minisig"));
+    ASSERT_TRUE(comment.ok()) << comment.error();
+    EXPECT_EQ(readTrustedComment(*comment)->target, "linux-x86_64");
+
+    const fs::path folder =
+        fs::temp_directory_path() / ("rotaly-sign-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "artifact", std::ios::binary) << "some program bytes";
+    auto signature = signData(testSecretKey(), "some program bytes",
+                              releaseTrustedComment("artifact", "2.0.0", "linux-x86_64", 7));
+    ASSERT_TRUE(signature.ok());
+    std::ofstream(folder / "artifact.minisig") << *signature;
+    const std::string command = "minisign -V -q -p '" UPDATER_FIXTURES "/test-release.pub' -m '" +
+                                (folder / "artifact").string() + "' >/dev/null 2>&1";
+    if (std::system("command -v minisign >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(command.c_str()), 0) << "minisign refused our signature";
+    }
+    fs::remove_all(folder);
+
+    EXPECT_EQ(testSecretKey().publicKey().key, testKey().key);
+    EXPECT_EQ(keyIdText(testKey().keyId), "86292FCAE050E7BF");
 }
 
 TEST(AtomicReplace, leavesTheTargetAloneWhenItsFolderCannotBeWritten) {

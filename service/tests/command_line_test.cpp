@@ -59,7 +59,8 @@ TEST_F(CommandLineTest, help_prints_usage_and_exits_zero) {
     auto p = start({"--help"});
     EXPECT_EQ(p.wait(), 0);
     for (const char* option :
-         {"--db", "--port", "--host", "--ui", "--demo", "--demo-password", "--mail-log", "--help"})
+         {"--db", "--port", "--host", "--ui", "--releases", "--demo", "--demo-password",
+          "--mail-log", "--help"})
         EXPECT_NE(p.out().find(option), std::string::npos) << option;
 }
 
@@ -72,6 +73,7 @@ TEST_F(CommandLineTest, bad_options_fail_with_one_line) {
         {"unknown option", {"--db", "x.db", "--bogus"}, "unknown option --bogus"},
         {"port not a number", {"--db", "x.db", "--port", "eighty"}, "--port"},
         {"port out of range", {"--db", "x.db", "--port", "70000"}, "--port"},
+        {"release folder missing", {"--db", "x.db", "--releases"}, "--releases needs a directory"},
         {"no database", {"--port", "0"}, "--db"},
         {"value missing", {"--db"}, "--db"},
         {"short demo password", {"--db", "x.db", "--demo-password", "short"}, "--demo-password"},

@@ -127,11 +127,13 @@ Result<Release> parseManifest(std::string_view text, std::string_view target) {
     const Json* entry = nullptr;
     if (const auto exact = platforms->find(std::string(target)); exact != platforms->end()) {
         entry = &*exact;
+        release.key = std::string(target);
     } else {
         const std::string prefix = std::string(target) + "-";
         for (const auto& [key, value] : platforms->items()) {
             if (key.starts_with(prefix) && key.size() > prefix.size()) {
                 entry = &value;
+                release.key = key;
                 break;
             }
         }

@@ -18,6 +18,7 @@ struct Release {
     std::optional<std::string> pubDate;
     std::string url;
     std::string signature;  // base64 of the .minisig file
+    std::string key;        // the manifest's platform key the entry was taken from
 };
 
 // "linux-x86_64" on this machine's architecture.

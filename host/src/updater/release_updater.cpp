@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "updater/release_rules.hpp"
+
 namespace rotaly::updater {
 namespace {
 
@@ -106,11 +108,13 @@ Result<void> ReleaseUpdater::downloadAndInstall() {
         release = std::move(newer).value();
     }
 
-    auto signatureFile = decodeBase64(release->signature);
-    if (!signatureFile) return fail("The update's signature is " + signatureFile.error());
+    if (auto signatureFile = decodeBase64(release->signature); !signatureFile)
+        return fail("The update's signature is " + signatureFile.error());
     auto artifact = http_.get(release->url, kArtifactLimit);
     if (!artifact) return fail("Could not download the update: " + artifact.error());
-    if (auto verified = verifySignature(setup_.publicKey, *artifact, *signatureFile); !verified) {
+    if (auto verified =
+            verifyRelease(setup_.publicKey, *artifact, *release, current_, setup_.currentVersion);
+        !verified) {
         return fail("The downloaded update was refused: " + verified.error());
     }
     if (auto installed = replaceFileAtomically(setup_.executable, *artifact); !installed)

@@ -29,6 +29,8 @@ Options:
   --port N              TCP port to listen on (default 8787; 0 picks a free port)
   --host ADDR           address to listen on (default 127.0.0.1)
   --ui DIR              serve the built UI from DIR to browsers
+  --releases DIR        serve the desktop program's release channel (latest.json, the
+                        signed builds) from DIR at /releases/, without a session
   --demo                seed the demo organisation (only into an empty database)
   --demo-password TEXT  password of the demo sign-ins (default "demo-password",
                         or the environment variable ROTALY_DEMO_PASSWORD)
@@ -120,6 +122,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
         } else if (arg == "--ui") {
             if (!value(v) || v.empty()) return fail("--ui needs a directory");
             config.ui_dir = v;
+        } else if (arg == "--releases") {
+            if (!value(v) || v.empty()) return fail("--releases needs a directory");
+            config.releases_dir = v;
         } else if (arg == "--demo") {
             config.demo = true;
         } else if (arg == "--demo-password") {

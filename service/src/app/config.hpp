@@ -17,7 +17,8 @@ struct Config {
     std::string db_path;  // a SQLite path (or sqlite:PATH) or a postgresql:// address
     std::string host = "127.0.0.1";
     int port = 8787;
-    std::string ui_dir;  // empty: no UI is served
+    std::string ui_dir;        // empty: no UI is served
+    std::string releases_dir;  // --releases: the release channel served at /releases/
     bool demo = false;
     std::string demo_password = "demo-password";
     int demo_staff = 25;          // staff in the demo organisation (--demo-staff, for benchmarks)

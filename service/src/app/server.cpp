@@ -42,7 +42,8 @@ http::ServerOptions options_of(const Config& config) {
 }  // namespace
 
 struct Server::Impl {
-    explicit Impl(App& a) : app(a), api(a), files(a.config().ui_dir) {}
+    explicit Impl(App& a)
+        : app(a), api(a), files(a.config().ui_dir), releases(a.config().releases_dir) {}
 
     void handle(const http::Request& req, http::Response& res) {
         add_cors_headers(req, res);
@@ -60,6 +61,9 @@ struct Server::Impl {
         }
         if (starts_with(req.path, "/api/") || req.path == "/api") {
             api.dispatch(req, res);
+        } else if (starts_with(req.path, http::ReleaseFiles::prefix) &&
+                   (req.method == "GET" || req.method == "HEAD")) {
+            releases.serve(req, res);
         } else if (req.method == "GET" || req.method == "HEAD") {
             files.serve(req, res);
         } else {
@@ -71,6 +75,7 @@ struct Server::Impl {
     App& app;
     http::Api api;
     http::StaticFiles files;
+    http::ReleaseFiles releases;
     std::unique_ptr<http::HttpServer> http;
 };
 

@@ -81,7 +81,7 @@ Result<Created> create(store::Connection& db, const Member& who, const NewSeries
     if (auto st = shifts::check_fields(db, who.org_id, probe); !st) return st.error();
     for (const auto& seg : input.segments)
         if (!store::shift_people::service_type_exists(db, who.org_id, seg.service_type_id))
-            return invalid("A segment names no service type of this organisation");
+            return not_found("A segment names no service type of this organisation");
 
     auto org_zone = zones::zone_or_utc("", store::shift_people::org_zone(db, who.org_id));
     auto anchor = input.start_date.value_or(today_in(org_zone));

@@ -155,18 +155,20 @@ Status check_fields(store::Connection& db, const std::string& org_id, const Shif
     if (f.end - f.start > hours{store::kMaxShiftHours})
         return invalid("A shift cannot be longer than 24 hours");
     if (f.break_minutes && *f.break_minutes < 0) return invalid("break_minutes must be 0 or more");
+    // Another organisation's record (or none at all) is not found, as everywhere else: the
+    // answer must not tell an id of theirs from an id that does not exist.
     if (f.client_id && !store::shift_people::client_exists(db, org_id, *f.client_id))
-        return invalid("client_id names no client of this organisation");
+        return not_found("client_id names no client of this organisation");
     if (f.service_type_id &&
         !store::shift_people::service_type_exists(db, org_id, *f.service_type_id))
-        return invalid("service_type_id names no service type of this organisation");
+        return not_found("service_type_id names no service type of this organisation");
     if (f.location_id && !store::shift_people::location_exists(db, org_id, *f.location_id))
-        return invalid("location_id names no location of this organisation");
+        return not_found("location_id names no location of this organisation");
     if (f.segments) {
         for (const auto& s : *f.segments)
             if (!s.service_type_id.empty() &&
                 !store::shift_people::service_type_exists(db, org_id, s.service_type_id))
-                return invalid("A segment names no service type of this organisation");
+                return not_found("A segment names no service type of this organisation");
         if (auto problem = segments::validate(*f.segments, f.start, f.end))
             return invalid(*problem);
     }

@@ -58,14 +58,27 @@ bool safe_relative(const std::string& path, fs::path& out) {
     return true;
 }
 
-}  // namespace
-
-StaticFiles::StaticFiles(const std::string& dir) {
-    if (dir.empty()) return;
+fs::path canonical_root(const std::string& dir) {
+    if (dir.empty()) return {};
     std::error_code ec;
     auto canonical = fs::weakly_canonical(fs::path(dir), ec);
-    root_ = ec ? fs::path(dir) : canonical;
+    return ec ? fs::path(dir) : canonical;
 }
+
+// The file inside `root` that `rel` names, when it is a regular file whose real path stays
+// inside the folder (symbolic links must not lead out of it).
+bool inside(const fs::path& root, const fs::path& rel, fs::path& target) {
+    std::error_code ec;
+    target = root / rel;
+    if (rel.empty() || !fs::is_regular_file(target, ec)) return false;
+    auto real = fs::weakly_canonical(target, ec);
+    auto root_text = root.string() + "/";
+    return !ec && real.string().compare(0, root_text.size(), root_text) == 0;
+}
+
+}  // namespace
+
+StaticFiles::StaticFiles(const std::string& dir) : root_(canonical_root(dir)) {}
 
 void StaticFiles::serve(const Request& req, Response& res) const {
     if (root_.empty()) {
@@ -77,15 +90,9 @@ void StaticFiles::serve(const Request& req, Response& res) const {
         write_error(res, 404, "There is no such address: " + req.path);
         return;
     }
-    fs::path target = root_ / rel;
+    fs::path target;
     std::error_code ec;
-    bool is_file = !rel.empty() && fs::is_regular_file(target, ec);
-    if (is_file) {
-        // Symbolic links inside the UI folder must not lead out of it.
-        auto real = fs::weakly_canonical(target, ec);
-        auto root_text = root_.string() + "/";
-        if (ec || real.string().compare(0, root_text.size(), root_text) != 0) is_file = false;
-    }
+    bool is_file = inside(root_, rel, target);
     bool looks_like_asset = rel.has_extension();
     if (!is_file) {
         if (looks_like_asset) {
@@ -115,6 +122,23 @@ void StaticFiles::serve(const Request& req, Response& res) const {
         res.set_header("Cache-Control", "public, max-age=31536000, immutable");
     else
         res.set_header("Cache-Control", "no-cache");
+    res.set_content(body, content_type_of(target));
+}
+
+ReleaseFiles::ReleaseFiles(const std::string& dir) : root_(canonical_root(dir)) {}
+
+void ReleaseFiles::serve(const Request& req, Response& res) const {
+    std::string name = req.path.substr(std::string_view(prefix).size());
+    fs::path rel, target;
+    // One plain name directly inside the folder: no subfolders, no hidden files.
+    bool found = !root_.empty() && !name.empty() && name.find('/') == std::string::npos &&
+                 name.front() != '.' && safe_relative(name, rel) && inside(root_, rel, target);
+    std::string body;
+    if (!found || !read_file(target, body)) {
+        write_error(res, 404, "There is no such release file: " + req.path);
+        return;
+    }
+    res.set_header("Cache-Control", "no-cache");
     res.set_content(body, content_type_of(target));
 }
 

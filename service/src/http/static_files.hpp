@@ -19,4 +19,19 @@ class StaticFiles {
     std::filesystem::path root_;
 };
 
+// The desktop program's release channel at /releases/: the files directly inside one
+// folder (the manifest latest.json, the signed builds and their signatures), nothing below
+// or outside it, no entry page, no session. Every answer is revalidated (no-cache), so a
+// newly published manifest is seen at once.
+class ReleaseFiles {
+  public:
+    static constexpr const char* prefix = "/releases/";
+    // An empty directory means no channel: every /releases/ path answers 404.
+    explicit ReleaseFiles(const std::string& dir);
+    void serve(const Request& req, Response& res) const;
+
+  private:
+    std::filesystem::path root_;
+};
+
 }  // namespace rotaly::http

@@ -1,8 +1,7 @@
 // The shift-request parsing commands: turn a manager's free text into shift drafts with a
 // language model on the device, then validate the model's answer and resolve the names it
-// gave to the ids of the context. Linux has no device model, so there the commands end
-// with the model's "not available" error; everything around the model is real and tested
-// with a fake one.
+// gave to the ids of the context. On Linux the model is the rule-based reader of
+// rule_model.hpp; `NoDeviceModel` stands for a platform without any model.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -44,7 +43,7 @@ class LanguageModel {
                                         AnswerShape shape) = 0;
 };
 
-// What Linux offers: no model at all.
+// A platform without a device model: nothing to ask.
 class NoDeviceModel final : public LanguageModel {
   public:
     bool available() const override { return false; }

@@ -10,6 +10,7 @@
 #include "bridge/host_commands.hpp"
 #include "bridge/task_pool.hpp"
 #include "commands/ai/drafting.hpp"
+#include "commands/ai/rule_model.hpp"
 #include "credentials/credential_store.hpp"
 #include "platform/gtk/gio_services.hpp"
 #include "platform/gtk/gtk_host.hpp"
@@ -97,7 +98,8 @@ Result<RunOutcome> runDesktopApp(const AppConfig& config, const store::StoreTabl
     credentials::FallbackCredentialStore credentials(
         std::make_unique<SecretServiceStore>(),
         [](const std::string& warning) { std::cerr << warning << '\n'; });
-    ai::NoDeviceModel model;
+    // The rule-based reader: deterministic and offline, dated by this computer's calendar.
+    ai::RuleModel model;
 
     bridge::HostContext context{config,      shell, notifier, *updater, process,
                                 credentials, model, nullptr,  {}};

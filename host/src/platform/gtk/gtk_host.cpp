@@ -12,6 +12,7 @@
 
 #include "bridge/open_rule.hpp"
 #include "downloads/download_names.hpp"
+#include "lib/icon_art.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace rotaly::platform::gtk {
@@ -50,26 +51,10 @@ void answer(PendingReply& pending, const Result<bridge::Json>& outcome) {
     webkit_script_message_reply_return_value(pending.reply, value.get());
 }
 
-// The window icon, drawn once into raw RGBA pixels: the product's blue disc.
+// The window icon, drawn once into raw RGBA pixels (the launcher icons are the same art).
 GdkPixbuf* windowIcon() {
     constexpr int kSize = 64;
-    static std::array<guchar, kSize* kSize* 4> pixels = [] {
-        std::array<guchar, kSize * kSize * 4> rgba{};
-        const double centre = (kSize - 1) / 2.0;
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                const double distance = std::hypot(x - centre, y - centre);
-                const double coverage = std::clamp(kSize / 2.0 - distance, 0.0, 1.0);
-                const bool ring = distance > 13 && distance < 20;
-                guchar* p = &rgba[static_cast<std::size_t>((y * kSize + x) * 4)];
-                p[0] = ring ? 255 : 37;
-                p[1] = ring ? 255 : 99;
-                p[2] = ring ? 255 : 235;
-                p[3] = static_cast<guchar>(coverage * 255);
-            }
-        }
-        return rgba;
-    }();
+    static std::vector<std::uint8_t> pixels = iconPixels(kSize);
     return gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize,
                                     kSize * 4, nullptr, nullptr);
 }
