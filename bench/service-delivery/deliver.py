@@ -63,15 +63,12 @@ def main():
     healthy = ["/bench/%d" % i for i in range(1, 5)]
     deadline = time.monotonic() + 600
     while time.monotonic() < deadline:
-        got = call("GET", sink + "/_requests")
-        counts = {p: 0 for p in healthy}
-        for r in got:
-            if r["path"] in counts:
-                counts[r["path"]] += 1
-        if all(c >= events for c in counts.values()):
+        counts = call("GET", sink + "/_counts")  # cheap: the full list only once, at the end
+        if all(counts.get(p, 0) >= events for p in healthy):
             break
-        time.sleep(0.2)
+        time.sleep(0.5)
     drained = time.monotonic() - began
+    got = call("GET", sink + "/_requests")
     lags = []
     for r in got:
         if r["path"] in healthy:

@@ -355,7 +355,7 @@ TEST_F(IntegrationsTest, RefusedChangeSendsNothing) {
                    {"no_show_grace_after_end_minutes", 15},
                    {"late_threshold_minutes", 10}},
                   owner)
-                  .status /
+                      .status /
                   100,
               2);
     auto soon = format_instant(now() + std::chrono::hours(2));
@@ -642,8 +642,9 @@ TEST_F(IntegrationSettingsTest, WebhookInputIsCheckedWhole) {
     std::string long_secret;
     for (int i = 0; i < 256; ++i) long_secret += "é";
     for (int i = 0; i < 20; ++i) {
-        auto r = post("/api/integrations/webhooks",
-                      {{"url", url}, {"secret", long_secret}, {"events", json::array({"published"})}}, owner);
+        auto r = post(
+            "/api/integrations/webhooks",
+            {{"url", url}, {"secret", long_secret}, {"events", json::array({"published"})}}, owner);
         ASSERT_EQ(r.status, 201) << i << ": " << r;
     }
     auto over = post("/api/integrations/webhooks",

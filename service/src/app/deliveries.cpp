@@ -217,7 +217,13 @@ bool Deliverer::attempt_one(App& app) {
                 in_flight_.erase(k);
                 continue;
             }
-            row = std::move(d);
+            auto full = store::deliveries::find(*db, d.org_id, d.id);
+            if (!full) {
+                std::lock_guard lock(mutex_);
+                in_flight_.erase(k);
+                continue;
+            }
+            row = std::move(*full);
             key = k;
             claimed = true;
             break;

@@ -279,12 +279,25 @@ std::vector<DeliveryRow> list(Connection& db, const std::string& org_id, const s
 }
 
 std::vector<DeliveryRow> due(Connection& db, const std::string& now, int limit) {
-    auto st = db.prepare(std::string(kColumns) +
-                         "WHERE status = 'pending' AND next_attempt_at <= ?1 AND (lease_until IS "
-                         "NULL OR lease_until <= ?1) ORDER BY next_attempt_at LIMIT ?2");
+    // Only what choosing a row needs: the worker reads the whole row once it holds it. A few
+    // of each target's oldest, so a target with a long backlog (a receiver that hangs) never
+    // hides the others' rows behind its own.
+    auto st = db.prepare(
+        "SELECT id, org_id, target, webhook_id FROM (SELECT id, org_id, target, webhook_id, "
+        "next_attempt_at, ROW_NUMBER() OVER (PARTITION BY org_id, target, webhook_id ORDER BY "
+        "next_attempt_at, id) AS n FROM deliveries WHERE status = 'pending' AND next_attempt_at "
+        "<= ?1 AND (lease_until IS NULL OR lease_until <= ?1)) AS due WHERE n <= 4 ORDER BY "
+        "next_attempt_at LIMIT ?2");
     st.bind_all(now, limit);
     std::vector<DeliveryRow> out;
-    while (st.step()) out.push_back(read(st));
+    while (st.step()) {
+        DeliveryRow r;
+        r.id = st.text(0);
+        r.org_id = st.text(1);
+        r.target = st.text(2);
+        r.webhook_id = st.opt_text(3);
+        out.push_back(std::move(r));
+    }
     return out;
 }
 

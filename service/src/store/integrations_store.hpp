@@ -126,7 +126,8 @@ std::optional<DeliveryRow> find(Connection& db, const std::string& org_id, const
 // Newest first; `webhook_id` empty for a chat target; `status` empty for every status.
 std::vector<DeliveryRow> list(Connection& db, const std::string& org_id, const std::string& target,
                               const std::string& webhook_id, const std::string& status, int limit);
-// Pending rows due at `now` whose lease is free or has run out, oldest due first.
+// Pending rows due at `now` whose lease is free or has run out, oldest due first: their
+// id, org_id, target and webhook_id only.
 std::vector<DeliveryRow> due(Connection& db, const std::string& now, int limit);
 // Takes the row's lease when still pending and free at `now`; true when taken.
 bool claim(Connection& db, const std::string& org_id, const std::string& id,
