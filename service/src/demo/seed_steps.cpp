@@ -20,18 +20,6 @@ std::vector<SeedStep> seed_steps() {
         {"insight", seed_demo_insight},
         // Requests: swaps, open-shift claims and time off in every state, around today.
         {"requests", seed_demo_requests},
-    };
-    return {
-        {"organisation",
-         seed_organisation},      // org, settings, office users, skills, locations, service types
-        {"people", seed_people},  // staff and clients
-        {"notifications", seed_notifications},
-        {"schedule",
-         seed_demo_schedule},  // shifts, series, assignments, clock events, availability, rates
-        // People: mobile logins, a second workplace's invited login, client e-mails, clashes.
-        {"people_logins", seed_demo_people},
-        // Attendance: people on the clock now, someone late, the review queue, a correction.
-        {"attendance", seed_demo_attendance},
         {"integrations", seed_demo_integrations},  // alerts, rules, chat, webhooks, deliveries
     };
 }

@@ -22,6 +22,8 @@ void register_attendance_routes(Api& api);
 void register_insight_routes(Api& api);
 // Requests: swaps, open-shift claims, time off, and the staff page's request calls.
 void register_request_routes(Api& api);
+// Settings that act: staff alerts, automations, chat connections, webhooks.
+void register_integrations_routes(Api& api);
 
 void register_all_routes(Api& api) {
     register_app_version_routes(api);
@@ -40,25 +42,7 @@ void register_all_routes(Api& api) {
     register_attendance_routes(api);
     register_insight_routes(api);
     register_request_routes(api);
-    // Settings that act: staff alerts, automations, chat connections, webhooks.
-    void register_integrations_routes(Api & api);
-
-    void register_all_routes(Api & api) {
-        register_app_version_routes(api);
-        register_auth_routes(api);
-        register_permissions_routes(api);
-        register_reference_routes(api);
-        register_settings_routes(api);
-        register_header_menu_routes(api);
-        register_shift_routes(api);
-        register_series_routes(api);
-        register_onboarding_routes(api);
-        // People: staff and client changes, availability, mobile logins.
-        register_people_routes(api);
-        register_org_setup_routes(api);
-        register_geocode_routes(api);
-        register_attendance_routes(api);
-        register_integrations_routes(api);
-    }
+    register_integrations_routes(api);
+}
 
 }  // namespace rotaly::http
