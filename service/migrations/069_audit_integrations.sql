@@ -1,6 +1,7 @@
 -- The settings that act enter the audit trail: alert timing, automation rules, chat
--- connections (never their sealed address) and webhooks (never their secrets). What they send
--- (events, deliveries, alerts sent) is the service's own bookkeeping and stays out.
+-- connections (never their sealed address: the service records that it changed) and webhooks
+-- (never their secrets). What they send (events, deliveries, alerts sent) is the service's own
+-- bookkeeping and stays out; a replay by hand is recorded by the service.
 
 CREATE TRIGGER audit_staff_alert_settings_insert AFTER INSERT ON staff_alert_settings
 WHEN NOT rotaly_quiet()
@@ -102,18 +103,18 @@ BEGIN
   INSERT INTO audit_log (id, org_id, actor_id, actor_name, action, table_name, record_id,
                          before_data, after_data, created_at, write_id)
   VALUES (lower(hex(randomblob(16))), NEW.org_id, rotaly_actor_id(), rotaly_actor_name(), 'created',
-          'webhooks', NEW.id, NULL, json_object('url', NEW.url, 'events', NEW.events, 'active', NEW.active, 'secret_tail', NEW.secret_tail), strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), rotaly_write_id());
+          'webhooks', NEW.id, NULL, json_object('url', NEW.url, 'events', NEW.events, 'active', NEW.active), strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), rotaly_write_id());
 END;
 
 CREATE TRIGGER audit_webhooks_update AFTER UPDATE ON webhooks
 WHEN NOT rotaly_quiet()
   AND NOT EXISTS (SELECT 1 FROM audit_log a WHERE a.org_id = NEW.org_id AND a.table_name = 'webhooks' AND a.record_id = NEW.id AND a.write_id = rotaly_write_id() AND a.action <> 'password_changed')
-  AND (OLD.url IS NOT NEW.url OR OLD.events IS NOT NEW.events OR OLD.active IS NOT NEW.active OR OLD.secret_tail IS NOT NEW.secret_tail)
+  AND (OLD.url IS NOT NEW.url OR OLD.events IS NOT NEW.events OR OLD.active IS NOT NEW.active)
 BEGIN
   INSERT INTO audit_log (id, org_id, actor_id, actor_name, action, table_name, record_id,
                          before_data, after_data, created_at, write_id)
   VALUES (lower(hex(randomblob(16))), NEW.org_id, rotaly_actor_id(), rotaly_actor_name(), 'updated',
-          'webhooks', NEW.id, json_object('url', OLD.url, 'events', OLD.events, 'active', OLD.active, 'secret_tail', OLD.secret_tail), json_object('url', NEW.url, 'events', NEW.events, 'active', NEW.active, 'secret_tail', NEW.secret_tail), strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), rotaly_write_id());
+          'webhooks', NEW.id, json_object('url', OLD.url, 'events', OLD.events, 'active', OLD.active), json_object('url', NEW.url, 'events', NEW.events, 'active', NEW.active), strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), rotaly_write_id());
 END;
 
 CREATE TRIGGER audit_webhooks_delete AFTER DELETE ON webhooks
@@ -123,6 +124,6 @@ BEGIN
   INSERT INTO audit_log (id, org_id, actor_id, actor_name, action, table_name, record_id,
                          before_data, after_data, created_at, write_id)
   VALUES (lower(hex(randomblob(16))), OLD.org_id, rotaly_actor_id(), rotaly_actor_name(), 'deleted',
-          'webhooks', OLD.id, json_object('url', OLD.url, 'events', OLD.events, 'active', OLD.active, 'secret_tail', OLD.secret_tail), NULL, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), rotaly_write_id());
+          'webhooks', OLD.id, json_object('url', OLD.url, 'events', OLD.events, 'active', OLD.active), NULL, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), rotaly_write_id());
 END;
 

@@ -137,7 +137,7 @@ TEST_F(ReferenceDataTest, the_demo_organisation_is_believable) {
         employment.insert(s["employment_type"].get<std::string>());
     }
     EXPECT_GE(employment.size(), 3u);
-    EXPECT_EQ(get("/api/clients", demo.office).data.size(), 10u);
+    EXPECT_EQ(get("/api/clients", demo.office).data.size(), 12u);
 
     std::string org_zone = get("/api/settings/timezone", demo.office).data;
     std::set<std::string> zones{org_zone};

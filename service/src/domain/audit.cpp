@@ -16,6 +16,10 @@ void record(store::Connection& db, const std::string& org_id, const Member* who,
     if (who) {
         row.actor_id = who->id;
         row.actor_name = who->full_name;
+    } else if (const auto* acting = store::current_actor()) {
+        // No member passed: whoever this thread writes for (the request's member, an agent).
+        row.actor_id = acting->id;
+        row.actor_name = acting->name;
     }
     row.action = action;
     row.table_name = table_name;

@@ -11,7 +11,8 @@
 
 namespace rotaly::audit {
 
-// `who` null: the service itself (the minute tick). `before` null for a creation, `after`
+// `who` null: the actor the thread writes for (store::ActingAs), else the service itself
+// (the minute tick). `before` null for a creation, `after`
 // null for a removal.
 void record(store::Connection& db, const std::string& org_id, const Member* who,
             const std::string& action, const std::string& table_name, const std::string& record_id,

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "domain/audit.hpp"
 #include "domain/automations.hpp"
 #include "domain/outbound_targets.hpp"
 #include "domain/shift_events.hpp"
@@ -111,7 +112,12 @@ Result<std::string> connect_chat(store::Connection& db, const Env& env, const st
     auto url = checked_url(env, text, "webhook_url");
     if (!url) return url.error();
     store::Transaction tx(db, org_id);
+    bool connected = store::chat_connections::sealed_url(db, org_id, platform).has_value();
     store::chat_connections::put(db, org_id, platform, env.box.seal(url.value().text), now_iso());
+    // The address carries the channel's token: the trail says that it changed, never what to.
+    audit::record(db, org_id, nullptr, connected ? "updated" : "created", "chat_connections",
+                  platform, connected ? nlohmann::json{{"platform", platform}} : nlohmann::json(),
+                  {{"platform", platform}, {"address", "changed"}});
     tx.commit();
     return url.value().text;
 }
@@ -235,6 +241,8 @@ Result<std::string> replay(store::Connection& db, const std::string& org_id,
         return conflict(
             "This delivery is still being sent; replay it once it is delivered or dead");
     auto id = queue(db, org_id, d->target, d->webhook_id, d->event, d->event_id, d->payload);
+    audit::record(db, org_id, nullptr, "delivery_replayed", "deliveries", id, nullptr,
+                  {{"replay_of", delivery_id}, {"target", d->target}, {"event", d->event}});
     tx.commit();
     return id;
 }
