@@ -105,7 +105,7 @@ def main():
             {"ok": "1.1.7"},
             {"error": "Refused: the message does not carry this window's launch key"},
             {"error": "Refused: the message does not carry this window's launch key"},
-            {"ok": False},
+            {"ok": True},  # the rule-based reader drafts on every computer
             {"error": 'Command "window.close" is not allowed for window "main"'},
             {"error": 'Command "no_such_thing" not found'},
         ]

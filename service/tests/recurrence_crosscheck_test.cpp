@@ -77,7 +77,7 @@ TEST(RecurrenceCrosscheck, EveryOccurrenceAgreesWithDateutilOverAYear) {
     auto file =
         fs::temp_directory_path() / ("rotaly-rrule-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << cases.dump();
-    auto script = fs::path(__FILE__).parent_path() / "rrule_crosscheck.py";
+    auto script = fs::path(ROTALY_SERVICE_TESTS_DIR) / "rrule_crosscheck.py";
     int status = 0;
     auto output = run("python3 '" + script.string() + "' '" + file.string() + "' 2>&1", status);
     fs::remove(file);
