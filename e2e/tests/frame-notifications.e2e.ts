@@ -42,6 +42,15 @@ function serviceUnreadCount(): Promise<number> {
 describe("notification bell", () => {
   it("shows a notification the service posts within one 30-second poll", async () => {
     await bell().waitFor();
+    // The demo holds more unread notifications than the badge counts ("9+"): start from none.
+    await page.evaluate(() =>
+      fetch("/api/notifications/read-all", {
+        method: "POST",
+        credentials: "include",
+        headers: { "Content-Type": "application/json" },
+        body: "{}",
+      }),
+    );
     const before = await serviceUnreadCount();
     const status = await page.evaluate(async () => {
       const session = await (await fetch("/api/auth/session", { credentials: "include" })).json();

@@ -87,7 +87,8 @@ describe("people in the desktop host", () => {
     const person = phoned.get(pick.staff_id)!;
     const shift = shifts.find((s) => s.id === pick.shift_id)!;
     await host.goto(`/staff/${person.id}?week=${shift.start_at.slice(0, 10)}&shift=${shift.id}`);
-    await host.findText("Assigned staff", 20_000);
+    // The section headings are drawn in capitals, which innerText reports.
+    await host.findText("ASSIGNED STAFF", 20_000);
 
     await host.click(`aside[aria-label="Shift details"] a[aria-haspopup="dialog"][href="/staff/${person.id}"]`);
     await host.findText("View full profile");

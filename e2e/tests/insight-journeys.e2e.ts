@@ -200,9 +200,10 @@ describe("the reports", () => {
           expect([kind, results.has(kind)]).toEqual([kind, true]);
       }
       if (label === "Client Demand") {
-        expect(
-          await page.getByText(/^Over the last 4 weeks this forecast was off by \d+% on average$/).count(),
-        ).toBe(1);
+        // The backtest arrives with the forecast, possibly after the table is drawn.
+        const accuracy = page.getByText(/^Over the last 4 weeks this forecast was off by \d+% on average$/);
+        await accuracy.waitFor();
+        expect(await accuracy.count()).toBe(1);
       }
     }
 
