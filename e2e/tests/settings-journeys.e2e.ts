@@ -195,6 +195,13 @@ describe("settings journeys", () => {
     expect(policy.cancel_cutoff_minutes).toBe(480);
 
     await owner.goto(`${service.baseUrl}/schedule`);
+    // The week opens on the browser's today (Tokyo) while the card sits on its date in the
+    // organisation's zone (New York): late in the UTC day Tokyo is already a day ahead.
+    const dateIn = (timeZone: string, at: Date) =>
+      new Intl.DateTimeFormat("en-CA", { timeZone }).format(at);
+    if (dateIn("America/New_York", soon) < dateIn(BROWSER_ZONE, new Date())) {
+      await owner.getByRole("button", { name: "Previous week" }).click();
+    }
     const card = owner
       .locator(`[data-row] [data-shift-id="${shift.id}"]:visible`)
       .first();
