@@ -15,8 +15,19 @@ extern const rotaly::store::StoreTable kUiStore;
 
 namespace {
 
+// A test build also takes its release channel and signing key from the test that starts it
+// (ROTALY_MANIFEST_URL_OVERRIDE, ROTALY_UPDATER_PUBKEY_OVERRIDE), checked like the built-in
+// ones; a release build reads nothing from its environment.
 rotaly::BuildSettings buildSettings() {
-    return {ROTALY_VERSION, ROTALY_API_BASE_ADDRESS, ROTALY_MANIFEST_URL, ROTALY_UPDATER_PUBKEY};
+    rotaly::BuildSettings settings{ROTALY_VERSION, ROTALY_API_BASE_ADDRESS, ROTALY_MANIFEST_URL,
+                                   ROTALY_UPDATER_PUBKEY};
+#ifdef ROTALY_AUTOMATION
+    if (const char* url = std::getenv("ROTALY_MANIFEST_URL_OVERRIDE")) settings.manifestUrl = url;
+    if (const char* key = std::getenv("ROTALY_UPDATER_PUBKEY_OVERRIDE")) {
+        settings.updaterPublicKey = key;
+    }
+#endif
+    return settings;
 }
 
 // The program reads no options of its own. A test build also understands --automation,
