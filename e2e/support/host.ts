@@ -6,6 +6,10 @@ import {
   existsSync,
   mkdirSync,
   mkdtempSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  realpathSync,
   rmSync,
   writeFileSync,
 } from "node:fs";
@@ -20,6 +24,10 @@ export const hostBinary =
 export interface HostOptions {
   /** The service the page should talk to (honoured only by test builds of the host). */
   apiBase?: string;
+  /** Another copy of the program to start instead of the build's own. */
+  binary?: string;
+  /** More environment for the program, e.g. a test build's release channel and key. */
+  env?: Record<string, string>;
 }
 
 export interface RunningHost {
@@ -28,6 +36,13 @@ export interface RunningHost {
   launch(): Promise<void>;
   /** Closes the window through WebDriver, which ends the program. */
   close(): Promise<void>;
+  /** The program's process id while it runs (an update restarts it under the same id). */
+  pid(): number | null;
+  /**
+   * Drives the window again after the program restarted itself in place: the new program
+   * opens its inspector at the same address, which a second driver reaches with --target.
+   */
+  reattach(): Promise<void>;
   /** Runs an async script in the page; `done` is its last argument, as WebDriver passes it. */
   evalAsync<T>(body: string, ...args: unknown[]): Promise<T>;
   evaluate<T>(expression: string): Promise<T>;
@@ -249,18 +264,44 @@ async function startIn(
     return answer.stdout.includes("boolean true");
   });
 
-  const port = await freePort();
+  // As /proc names it, so the running program can be found by its executable.
+  const binary = realpathSync(options.binary ?? hostBinary);
   const driverEnv = {
     ...env,
     ...(options.apiBase ? { ROTALY_API_BASE_OVERRIDE: options.apiBase } : {}),
+    ...options.env,
   };
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
-    env: driverEnv,
-    stdio: ["ignore", "ignore", "inherit"],
-  });
-  children.push(driver);
-  const base = `http://127.0.0.1:${port}`;
+  /** A driver on a free port; `target` connects it to a program that is already running. */
+  async function startDriver(target?: string): Promise<string> {
+    const port = await freePort();
+    const driver = spawn(
+      "WebKitWebDriver",
+      [`--port=${port}`, ...(target ? [`--target=${target}`] : [])],
+      { env: driverEnv, stdio: ["ignore", "ignore", "inherit"] },
+    );
+    children.push(driver);
+    return `http://127.0.0.1:${port}`;
+  }
+  let base = await startDriver();
   let session: string | null = null;
+
+  /** The program this host started: its executable, with this home in its environment. */
+  function programPid(): number | null {
+    for (const entry of readdirSync("/proc")) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const exe = readlinkSync(`/proc/${entry}/exe`);
+        if (exe !== binary && exe !== `${binary} (deleted)`) continue;
+        const environ = readFileSync(`/proc/${entry}/environ`, "utf8").split(
+          "\0",
+        );
+        if (environ.includes(`HOME=${home}`)) return Number(entry);
+      } catch {
+        // gone meanwhile, or not ours to read
+      }
+    }
+    return null;
+  }
 
   async function request<T>(
     method: string,
@@ -299,7 +340,7 @@ async function startIn(
         capabilities: {
           alwaysMatch: {
             "webkitgtk:browserOptions": {
-              binary: hostBinary,
+              binary,
               args: ["--automation"],
             },
           },
@@ -314,6 +355,39 @@ async function startIn(
       if (!session) return;
       await request("DELETE", `/session/${session}`);
       session = null;
+    },
+    pid: programPid,
+    async reattach() {
+      const pid = programPid();
+      if (pid === null) throw new Error("the program is not running");
+      const inspector = readFileSync(`/proc/${pid}/environ`, "utf8")
+        .split("\0")
+        .find((line) => line.startsWith("WEBKIT_INSPECTOR_SERVER="))
+        ?.slice("WEBKIT_INSPECTOR_SERVER=".length);
+      if (!inspector) throw new Error("the program has no inspector address");
+      session = null;
+      base = await startDriver(inspector);
+      await waitFor(
+        "WebKitWebDriver",
+        async () => (await request<{ ready: boolean }>("GET", "/status")).ready,
+      );
+      // The new program opens its inspector a moment after it starts.
+      session = await waitFor(
+        "a session with the restarted program",
+        async () => {
+          const created = await request<{ sessionId: string }>(
+            "POST",
+            "/session",
+            {
+              capabilities: {},
+            },
+          );
+          return created.sessionId;
+        },
+      );
+      await waitFor("the entry page", () =>
+        host.evaluate<boolean>("document.readyState === 'complete'"),
+      );
     },
     evalAsync<T>(body: string, ...args: unknown[]) {
       return request<T>("POST", inSession("/execute/async"), {
@@ -520,6 +594,16 @@ async function startIn(
         await host.close();
       } catch {
         // the window may already be gone
+      }
+      // A program driven through --target outlives its session: end it by its id.
+      const left = programPid();
+      if (left !== null) {
+        process.kill(left, "SIGTERM");
+        await waitFor(
+          "the program to end",
+          async () => programPid() === null,
+          10_000,
+        ).catch(() => process.kill(left, "SIGKILL"));
       }
       for (const child of children.reverse()) await stopChild(child);
       rmSync(home, { recursive: true, force: true });
