@@ -2,7 +2,8 @@
 // rule-based reader turns a two-person request into cards (a weekly series from next week
 // and a single shift tomorrow), "Create" makes them — the series starting on the drafted
 // Monday, the single shift assigned — and the series notice reports the generation. Then
-// "Describe the shift" fills the new-shift form, which saves what it shows.
+// "Describe the shift" reports a word that fits several places, and fills the new-shift
+// form from a readable description, which the form saves as shown.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type RunningHost } from "../support/host";
 import { startService, type RunningService } from "../support/service";
@@ -238,9 +239,26 @@ describe("drafting in the desktop window", () => {
     ).toEqual([]);
   });
 
-  it("fills the new-shift form from a description, and the form saves what it shows", async () => {
+  it("reports a word that fits several places, then fills the new-shift form, which saves what it shows", async () => {
     const friday = nextWeekday(5);
     await host.clickXPath(`//button[normalize-space(.)="New Shift"]`);
+    // A word that fits several places is reported with their names, and nothing is filled.
+    await host.fill("#describe-shift", "Friday 7:30am to 3:30pm at Office");
+    await dialogButton("Fill");
+    await expect
+      .poll(() => text('[role="dialog"] [role="alert"]'), { timeout: 20_000 })
+      .toMatch(
+        /^"Office" could mean .*; nothing was drafted\. Write the full name\.$/,
+      );
+    const alert = (await text('[role="dialog"] [role="alert"]')) ?? "";
+    for (const place of ["Downtown Office", "London Office"])
+      expect(alert).toContain(place);
+    expect(
+      await host.evaluate<string | null>(
+        `document.querySelector('[role="dialog"] button[aria-label^="Location"]')?.getAttribute("aria-label") ?? null`,
+      ),
+    ).toBe("Location: No location");
+
     await host.fill(
       "#describe-shift",
       "Friday 7:30am to 3:30pm at London note: key safe by the back door",
@@ -257,6 +275,7 @@ describe("drafting in the desktop window", () => {
         })()`,
       );
     await expect.poll(() => field("Start")).toBe("07:30");
+    expect(await text('[role="dialog"] [role="alert"]')).toBeNull();
     expect(await field("End")).toBe("15:30");
     expect(await field("Date")).toBe(friday);
     expect(
