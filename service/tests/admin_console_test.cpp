@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "domain/operators.hpp"
 #include "support/service_fixture.hpp"
@@ -117,9 +118,28 @@ TEST_F(AdminConsole, the_command_refuses_bad_accounts_and_stores_nothing) {
     EXPECT_EQ(count("SELECT count(*) FROM operators"), 1);
 }
 
-TEST_F(AdminConsole, the_demo_creates_no_operator) {
+TEST_F(AdminConsole, the_demo_creates_no_operator_and_fills_the_console) {
     seed_demo();
     EXPECT_EQ(count("SELECT count(*) FROM operators"), 0);
+    const std::string op = sign_in_operator();
+    auto orgs = get("/api/admin/orgs", op);
+    ASSERT_EQ(orgs.status, 200) << orgs;
+    int suspended = 0;
+    for (const auto& o : orgs.data) {
+        if (o.value("active", true)) continue;
+        ++suspended;
+        EXPECT_GT(o.value("staff_count", 0), 0) << o;
+        // Its members cannot sign in: their passwords are nobody's, the demo's included.
+    }
+    EXPECT_EQ(suspended, 1) << orgs;
+    EXPECT_EQ(post("/api/auth/desktop-login",
+                   {{"email", "owner@northgate.demo.rotaly.test"}, {"password", "demo-password"}})
+                  .status,
+              401);
+    auto tickets = get("/api/admin/support-tickets", op);
+    std::set<std::string> statuses;
+    for (const auto& t : tickets.data) statuses.insert(t.value("status", ""));
+    EXPECT_EQ(statuses, (std::set<std::string>{"open", "closed"})) << tickets;
     for (const char* pw : {"demo-password", "operator-password", "admin", "admin-password"})
         EXPECT_EQ(post("/api/admin/login", {{"email", "owner@demo.rotaly.test"}, {"password", pw}})
                       .status,
