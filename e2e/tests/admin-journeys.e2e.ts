@@ -6,6 +6,7 @@ import { spawnSync } from "node:child_process";
 import path from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { seriousViolations } from "../support/a11y";
 import { launchBrowser } from "../support/browser";
 import { buildDir, startService, type RunningService } from "../support/service";
 
@@ -119,31 +120,92 @@ describe("operator console", () => {
   });
 });
 
+async function serveSampleCatalogue(page: Page) {
+  const type = (code: string, name: string, extra: object) => ({
+    id: code,
+    code,
+    name,
+    tagline: "",
+    description: "",
+    icon: "bot",
+    provider: "local",
+    model: "planner",
+    base_url: null,
+    api_key_env: "",
+    temperature: 0.2,
+    system_prompt: "",
+    enabled_tools: [],
+    max_iterations: 12,
+    max_tokens_run: 60000,
+    max_seconds_run: 120,
+    default_interval_minutes: 60,
+    active: true,
+    beta: false,
+    hired_count: 0,
+    ...extra,
+  });
+  await page.route("**/api/admin/agent-types", (route) =>
+    route.fulfill({
+      json: {
+        agent_types: [
+          type("shift_filler", "Shift Filler", { enabled_tools: ["list_open_shifts", "assign_staff"], hired_count: 1 }),
+          type("request_desk", "Request Desk", { beta: true }),
+          type("payroll_prep", "Payroll Prep", { provider: "openai", model: "gpt-4.1-mini" }),
+          type("rota_coach", "Rota Coach", { active: false }),
+        ],
+        runnable_codes: ["shift_filler", "request_desk"],
+        tools_by_code: { shift_filler: [{ key: "list_open_shifts", is_write: false }, { key: "assign_staff", is_write: true }] },
+      },
+    }),
+  );
+  await page.route("**/api/admin/agent-runs", (route) =>
+    route.fulfill({
+      json: [
+        { id: "r1", started_at: new Date().toISOString(), org_name: "Harbourview Home Care", agent_code: "shift_filler", status: "completed", dry_run: false, tokens: 0, error: null, summary: "Assigned 3 shifts" },
+        { id: "r2", started_at: new Date().toISOString(), org_name: "Harbourview Home Care", agent_code: "request_desk", status: "completed", dry_run: true, tokens: 0, error: null, summary: "Would approve 2 requests" },
+        { id: "r3", started_at: new Date().toISOString(), org_name: "Bayside Companions", agent_code: "shift_filler", status: "failed", dry_run: false, tokens: 0, error: "No open shifts could be read", summary: null },
+      ],
+    }),
+  );
+}
+
 describe.each(["light", "dark"] as const)("console screens in %s", (scheme) => {
-  it("draws the sign-in, organisations, agents and support", async () => {
+  it("draws the sign-in, organisations, agents and support with nothing serious for axe", async () => {
     const page = await newPage(scheme);
+    const found: string[] = [];
+    const check = async (screen: string) => {
+      await page.waitForTimeout(200);
+      found.push(...(await seriousViolations(page, `${scheme} ${screen}`)));
+    };
     await page.goto(`${service.baseUrl}/admin/login`);
     await page.getByRole("heading", { name: "Rotaly Admin" }).waitFor();
     await page.screenshot({ path: path.join(dir, `admin-login-${scheme}.png`) });
+    await check("console sign-in");
     await signIn(page);
     expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(scheme === "dark");
     await page.getByRole("row").filter({ hasText: "Harbourview Home Care" }).waitFor();
     await page.screenshot({ path: path.join(dir, `admin-orgs-${scheme}.png`) });
+    await check("organisations");
+    // Until the agent catalogue's routes are in this build, the pictures show a catalogue of
+    // the documented shape served in the page.
+    const catalogue = await fetch(`${service.baseUrl}/api/admin/agent-types`);
+    if (catalogue.status === 404) await serveSampleCatalogue(page);
     await page.getByRole("button", { name: "Agents", exact: true }).click();
     await page.getByRole("heading", { name: "Office Agents" }).waitFor();
     await page.waitForTimeout(500);
     await page.screenshot({ path: path.join(dir, `admin-agents-${scheme}.png`) });
-    if (await page.getByRole("button", { name: "New agent type" }).isEnabled()) {
-      await page.getByRole("button", { name: "New agent type" }).click();
-      if (await page.getByRole("dialog").isVisible()) {
-        await page.screenshot({ path: path.join(dir, `admin-agent-editor-${scheme}.png`), fullPage: true });
-        await page.getByRole("dialog").getByRole("button", { name: "Cancel" }).click();
-      }
-    }
+    await check("agents");
+    await page.getByRole("button", { name: "Edit Shift Filler" }).click();
+    await page.getByRole("dialog").waitFor();
+    await page.screenshot({ path: path.join(dir, `admin-agent-editor-${scheme}.png`) });
+    await check("agent type editor");
+    await page.getByRole("dialog").getByRole("button", { name: "Cancel" }).click();
     await page.getByRole("navigation", { name: "Console" }).getByRole("button", { name: /Support/ }).click();
     await page.getByRole("button", { name: "All" }).click();
     await page.getByRole("listitem").first().waitFor();
     await page.screenshot({ path: path.join(dir, `admin-support-${scheme}.png`), fullPage: true });
+    await check("support");
     await page.context().close();
+    expect(found).toEqual([]);
   });
 });

@@ -37,7 +37,7 @@ export const primaryButton =
 export const tableClass = "w-full text-left text-sm text-gray-700 dark:text-gray-300";
 export const headCellClass =
   "border-b border-gray-200 px-3 py-2 text-xs font-semibold uppercase tracking-wide text-gray-500 dark:border-gray-700 dark:text-gray-400";
-export const cellClass = "border-b border-gray-100 px-3 py-2 align-top dark:border-gray-800";
+export const cellClass = "border-b border-gray-100 px-3 py-2 align-middle dark:border-gray-800";
 export const panelClass =
   "rounded-xl border border-gray-200 bg-white p-5 shadow-sm dark:border-gray-700 dark:bg-gray-900";
 
