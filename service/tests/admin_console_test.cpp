@@ -24,15 +24,14 @@ class AdminConsole : public ServiceTest {
                                          dir() + "/signing.key"};
         args.insert(args.end(), extra.begin(), extra.end());
         auto p = start_service(args, dir(), nullptr, input);
-        p.wait();
+        last_exit_ = p.wait(std::chrono::seconds(60));
         return p;
     }
     int exit_of(const std::vector<std::string>& extra, const std::string& password,
                 std::string* err = nullptr) {
         auto p = add_admin(extra, password);
-        int code = p.wait(std::chrono::milliseconds(1));
         if (err) *err = p.err();
-        return code;
+        return last_exit_;
     }
     // Adds an operator directly (as the command does) and signs in: the console token.
     std::string sign_in_operator(const std::string& email = "ops@console.test",
@@ -55,12 +54,13 @@ class AdminConsole : public ServiceTest {
         return st.step() ? st.integer(0) : -1;
     }
     int runs_ = 0;
+    int last_exit_ = -1;  // of the last add_admin
 };
 
 TEST_F(AdminConsole, the_command_adds_an_operator_beside_the_running_service_who_can_sign_in) {
     auto p = add_admin({"--add-admin", " Ops@Console.TEST ", "--admin-name", "Oona Operator"},
                        "a-long-operator-password");
-    ASSERT_EQ(p.wait(std::chrono::milliseconds(1)), 0) << p.err();
+    ASSERT_EQ(last_exit_, 0) << p.err();
     EXPECT_NE(p.out().find("ops@console.test"), std::string::npos) << p.out();
     EXPECT_EQ(p.err().find("listening"), std::string::npos) << "it must not serve: " << p.err();
 
