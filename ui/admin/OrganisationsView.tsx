@@ -99,8 +99,8 @@ export function OrganisationsView() {
                       onClick={() => void act(org)}
                       className={
                         org.active
-                          ? "rounded-lg bg-red-600 px-3 py-1 text-xs font-semibold text-white hover:bg-red-500 disabled:opacity-60"
-                          : "rounded-lg bg-emerald-600 px-3 py-1 text-xs font-semibold text-white hover:bg-emerald-500 disabled:opacity-60"
+                          ? "rounded-lg bg-red-700 px-3 py-1 text-xs font-semibold text-white hover:bg-red-600 disabled:opacity-60"
+                          : "rounded-lg bg-emerald-700 px-3 py-1 text-xs font-semibold text-white hover:bg-emerald-600 disabled:opacity-60"
                       }
                     >
                       {busyId === org.id ? "…" : org.active ? "Suspend" : "Reactivate"}

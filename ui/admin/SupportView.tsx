@@ -104,7 +104,11 @@ export function SupportView({ onOpenCount }: SupportViewProps) {
             return (
               <li
                 key={ticket.id}
-                className={`rounded-xl border border-gray-200 p-4 dark:border-gray-700 ${closed ? "opacity-60" : ""}`}
+                className={
+                  closed
+                    ? "rounded-xl border border-gray-200 bg-gray-100 p-4 dark:border-gray-800 dark:bg-gray-950"
+                    : "rounded-xl border border-gray-200 p-4 dark:border-gray-700"
+                }
               >
                 <div className="flex flex-wrap items-start justify-between gap-3">
                   <div>
@@ -119,7 +123,7 @@ export function SupportView({ onOpenCount }: SupportViewProps) {
                     <p className="text-sm text-gray-600 dark:text-gray-300">
                       {ticket.user_name} · {ticket.org_name} · {roleText(ticket.role)}
                     </p>
-                    <p className="text-xs text-gray-500 dark:text-gray-400">
+                    <p className="text-xs text-gray-600 dark:text-gray-400">
                       {localDateTime(ticket.created_at)}
                     </p>
                   </div>
@@ -135,7 +139,7 @@ export function SupportView({ onOpenCount }: SupportViewProps) {
                 <p className="mt-3 whitespace-pre-line text-sm text-gray-800 dark:text-gray-200">
                   {ticket.message}
                 </p>
-                <div className="mt-3 flex flex-wrap items-center gap-3 text-xs text-gray-500 dark:text-gray-400">
+                <div className="mt-3 flex flex-wrap items-center gap-3 text-xs text-gray-600 dark:text-gray-400">
                   <a
                     href={mailLink(ticket.user_email, ticket.subject)}
                     className="font-medium text-indigo-600 hover:underline dark:text-indigo-400"

@@ -4,10 +4,10 @@ import type { Tone } from "./console";
 /** Small pieces the console's views share. */
 
 export const toneText: Record<Tone, string> = {
-  green: "text-emerald-600 dark:text-emerald-400",
-  red: "text-red-600 dark:text-red-400",
-  amber: "text-amber-600 dark:text-amber-400",
-  grey: "text-gray-500 dark:text-gray-400",
+  green: "text-emerald-700 dark:text-emerald-400",
+  red: "text-red-700 dark:text-red-400",
+  amber: "text-amber-700 dark:text-amber-400",
+  grey: "text-gray-600 dark:text-gray-400",
 };
 
 export function ErrorBox({ children }: { children: ReactNode }) {
