@@ -21,7 +21,14 @@ beforeAll(async () => {
   // Beside the running service, on its database.
   const added = spawnSync(
     path.join(buildDir, "service/rotaly-service"),
-    ["--db", path.join(service.dataDir, "rotaly.db"), "--add-admin", operator.email, "--admin-name", operator.name],
+    [
+      "--db",
+      path.join(service.dataDir, "rotaly.db"),
+      "--add-admin",
+      operator.email,
+      "--admin-name",
+      operator.name,
+    ],
     { input: `${operator.password}\n`, encoding: "utf8", timeout: 60_000 },
   );
   if (added.status !== 0) throw new Error(`--add-admin failed: ${added.stderr}`);
@@ -82,7 +89,11 @@ describe("operator console", () => {
 
     const row = page.getByRole("row").filter({ hasText: "Harbourview Home Care" });
     await row.getByText("Active").waitFor();
-    await page.getByRole("row").filter({ hasText: "Northgate Respite Services" }).getByText("Suspended").waitFor();
+    await page
+      .getByRole("row")
+      .filter({ hasText: "Northgate Respite Services" })
+      .getByText("Suspended")
+      .waitFor();
     await row.getByRole("button", { name: "Suspend Harbourview Home Care" }).click();
     await row.getByText("Suspended").waitFor();
     expect(await memberSignIn()).toEqual({
@@ -93,7 +104,9 @@ describe("operator console", () => {
     await row.getByText("Active").waitFor();
     expect((await memberSignIn()).status).toBe(200);
 
-    const support = page.getByRole("navigation", { name: "Console" }).getByRole("button", { name: /Support/ });
+    const support = page
+      .getByRole("navigation", { name: "Console" })
+      .getByRole("button", { name: /Support/ });
     await expect.poll(() => support.textContent()).toBe("Support2");
     await support.click();
     const card = page.getByRole("listitem").filter({ hasText: "Payroll export shows the wrong week" });
@@ -148,22 +161,60 @@ async function serveSampleCatalogue(page: Page) {
     route.fulfill({
       json: {
         agent_types: [
-          type("shift_filler", "Shift Filler", { enabled_tools: ["list_open_shifts", "assign_staff"], hired_count: 1 }),
+          type("shift_filler", "Shift Filler", {
+            enabled_tools: ["list_open_shifts", "assign_staff"],
+            hired_count: 1,
+          }),
           type("request_desk", "Request Desk", { beta: true }),
           type("payroll_prep", "Payroll Prep", { provider: "openai", model: "gpt-4.1-mini" }),
           type("rota_coach", "Rota Coach", { active: false }),
         ],
         runnable_codes: ["shift_filler", "request_desk"],
-        tools_by_code: { shift_filler: [{ key: "list_open_shifts", is_write: false }, { key: "assign_staff", is_write: true }] },
+        tools_by_code: {
+          shift_filler: [
+            { key: "list_open_shifts", is_write: false },
+            { key: "assign_staff", is_write: true },
+          ],
+        },
       },
     }),
   );
   await page.route("**/api/admin/agent-runs", (route) =>
     route.fulfill({
       json: [
-        { id: "r1", started_at: new Date().toISOString(), org_name: "Harbourview Home Care", agent_code: "shift_filler", status: "completed", dry_run: false, tokens: 0, error: null, summary: "Assigned 3 shifts" },
-        { id: "r2", started_at: new Date().toISOString(), org_name: "Harbourview Home Care", agent_code: "request_desk", status: "completed", dry_run: true, tokens: 0, error: null, summary: "Would approve 2 requests" },
-        { id: "r3", started_at: new Date().toISOString(), org_name: "Bayside Companions", agent_code: "shift_filler", status: "failed", dry_run: false, tokens: 0, error: "No open shifts could be read", summary: null },
+        {
+          id: "r1",
+          started_at: new Date().toISOString(),
+          org_name: "Harbourview Home Care",
+          agent_code: "shift_filler",
+          status: "completed",
+          dry_run: false,
+          tokens: 0,
+          error: null,
+          summary: "Assigned 3 shifts",
+        },
+        {
+          id: "r2",
+          started_at: new Date().toISOString(),
+          org_name: "Harbourview Home Care",
+          agent_code: "request_desk",
+          status: "completed",
+          dry_run: true,
+          tokens: 0,
+          error: null,
+          summary: "Would approve 2 requests",
+        },
+        {
+          id: "r3",
+          started_at: new Date().toISOString(),
+          org_name: "Bayside Companions",
+          agent_code: "shift_filler",
+          status: "failed",
+          dry_run: false,
+          tokens: 0,
+          error: "No open shifts could be read",
+          summary: null,
+        },
       ],
     }),
   );
@@ -182,7 +233,9 @@ describe.each(["light", "dark"] as const)("console screens in %s", (scheme) => {
     await page.screenshot({ path: path.join(dir, `admin-login-${scheme}.png`) });
     await check("console sign-in");
     await signIn(page);
-    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(scheme === "dark");
+    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(
+      scheme === "dark",
+    );
     await page.getByRole("row").filter({ hasText: "Harbourview Home Care" }).waitFor();
     await page.screenshot({ path: path.join(dir, `admin-orgs-${scheme}.png`) });
     await check("organisations");
@@ -200,7 +253,10 @@ describe.each(["light", "dark"] as const)("console screens in %s", (scheme) => {
     await page.screenshot({ path: path.join(dir, `admin-agent-editor-${scheme}.png`) });
     await check("agent type editor");
     await page.getByRole("dialog").getByRole("button", { name: "Cancel" }).click();
-    await page.getByRole("navigation", { name: "Console" }).getByRole("button", { name: /Support/ }).click();
+    await page
+      .getByRole("navigation", { name: "Console" })
+      .getByRole("button", { name: /Support/ })
+      .click();
     await page.getByRole("button", { name: "All" }).click();
     await page.getByRole("listitem").first().waitFor();
     await page.screenshot({ path: path.join(dir, `admin-support-${scheme}.png`), fullPage: true });
