@@ -5,6 +5,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/add_operator.hpp"
 #include "app/app.hpp"
 #include "app/migrate_from.hpp"
 #include "app/server.hpp"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
         rotaly::App app(*parsed.config);
         const auto& config = app.config();
         if (!config.migrate_from.empty()) return rotaly::copy_from_sqlite(app);
+        if (!config.add_admin_email.empty())
+            return rotaly::add_operator(app, std::cin, std::cout, std::cerr);
         if (config.demo) {
             auto seeded = rotaly::demo::seed_if_empty(app);
             if (seeded)

@@ -71,7 +71,8 @@ TEST_F(DatabaseCopyTest, the_demo_database_arrives_whole_and_equal) {
     store::migrate(*target);
 
     auto report = store::copy_database(*source, *target);
-    EXPECT_EQ(report.organisations, 2);  // the demo and the small workplace its invitation names
+    // The demo, the small workplace its invitation names, and the suspended one of the console.
+    EXPECT_EQ(report.organisations, 3);
     EXPECT_GT(report.rows.at("shifts"), 100);
     EXPECT_GT(report.rows.at("clock_events"), 10);
 
@@ -98,7 +99,7 @@ TEST_F(DatabaseCopyTest, the_command_copies_then_the_copy_serves_the_same_sign_i
                                "--migrate-from", "sqlite:" + dir() + "/source.db"},
                               dir());
     EXPECT_EQ(copy.wait(), 0) << copy.err();
-    EXPECT_NE(copy.out().find("Copied 2 organisations and"), std::string::npos) << copy.out();
+    EXPECT_NE(copy.out().find("Copied 3 organisations and"), std::string::npos) << copy.out();
 
     auto served = start_service(
         {"--db", target, "--signing-key", dir() + "/signing.key", "--port", "0", "--quiet"}, dir());

@@ -293,6 +293,7 @@ TEST_F(Fuzz, generated_requests_to_every_route_answer_below_500_and_store_text_l
     // Failed sign-ins from the grammar must not lock the fuzzer's own sign-in out.
     app().login_limiter().set_limits({1000000, 1000000, std::chrono::minutes(1)});
     Member owner = org.people.owner;
+    const std::string console_token = operator_token();
     auto routes = route_table();
     Grammar g(seed, org.ids);
     int failures = 0;
@@ -357,7 +358,11 @@ TEST_F(Fuzz, generated_requests_to_every_route_answer_below_500_and_store_text_l
                                     g.chance(50) ? "http://evil.test" : g.text().substr(0, 80));
                 break;
             default:
-                headers.emplace("Authorization", "Bearer " + owner.token);
+                // Console routes take the operator's token, every other route the owner's.
+                headers.emplace("Authorization",
+                                "Bearer " + (r.access.kind() == http::Access::Kind::operator_console
+                                                 ? console_token
+                                                 : owner.token));
         }
         if (!headers.count("Content-Type")) headers.emplace("Content-Type", "application/json");
 
@@ -374,6 +379,9 @@ TEST_F(Fuzz, generated_requests_to_every_route_answer_below_500_and_store_text_l
 
         // The grammar may sign the owner out (sign-out, a reset or a changed password): sign
         // in again.
+        // A suspension by the console ends it too: reactivate the organisation first.
+        if (r.pattern == "/api/admin/orgs/{id}/suspend")
+            post("/api/admin/orgs/" + owner.org_id + "/reactivate", json::object(), console_token);
         bool may_end_session = r.pattern.rfind("/api/auth/", 0) == 0 || r.pattern == "/api/profile";
         if ((res.status == 401 || may_end_session) && get("/api/auth/session", owner).status == 401)
             owner = sign_in(owner.email, owner.password);

@@ -72,7 +72,7 @@ TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
         switch (r.access.kind()) {
             case Kind::open:
                 EXPECT_TRUE(r.pattern.rfind("/api/auth/", 0) == 0 ||
-                            r.pattern == "/api/app-version")
+                            r.pattern == "/api/app-version" || r.pattern == "/api/admin/login")
                     << name << " is open: only sign-in calls and the version check may be";
                 break;
             case Kind::member:
@@ -92,32 +92,23 @@ TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
                 EXPECT_EQ(r.pattern.rfind("/api/staff-app/", 0), 0u)
                     << name << " is for staff sessions: it belongs under /api/staff-app/";
                 break;
+            case Kind::operator_console:
+                EXPECT_EQ(r.pattern.rfind("/api/admin/", 0), 0u)
+                    << name << " is for console operators: it belongs under /api/admin/";
+                break;
         }
         if (r.method != "GET") {
             EXPECT_NE(sample_of(r), nullptr)
                 << name << " has no sample request in tests/support/route_sweep.cpp";
         }
         std::string missing;
-        fill_path(r.pattern,
-                  {{"shift", "x"},
-                   {"staff", "x"},
-                   {"client", "x"},
-                   {"job", "x"},
-                   {"notification", "x"},
-                   {"location", "x"},
-                   {"service_type", "x"},
-                   {"skill", "x"},
-                   {"user", "x"},
-                   {"billing_rate", "x"},
-                   {"pay_rate", "x"},
-                   {"org_invite", "x"},
-                   {"clock_event", "x"},
-                   {"no_show", "x"},
-                   {"swap_request", "x"},
-                   {"claim", "x"},
-                   {"time_off", "x"},
-                   {"webhook", "x"},
-                   {"delivery", "x"}},
+        fill_path(r.pattern, {{"shift", "x"},        {"staff", "x"},          {"client", "x"},
+                              {"job", "x"},          {"notification", "x"},   {"location", "x"},
+                              {"service_type", "x"}, {"skill", "x"},          {"user", "x"},
+                              {"billing_rate", "x"}, {"pay_rate", "x"},       {"org_invite", "x"},
+                              {"clock_event", "x"},  {"no_show", "x"},        {"swap_request", "x"},
+                              {"claim", "x"},        {"time_off", "x"},       {"webhook", "x"},
+                              {"delivery", "x"},     {"support_ticket", "x"}, {"org", "x"}},
                   &missing);
         EXPECT_EQ(missing, "") << "the sweep cannot fill " << name << ": seed that kind";
     }
@@ -194,9 +185,11 @@ TEST_F(RouteSweep, another_organisations_ids_are_not_found_and_change_nothing) {
                             (res.status == 403 && sent && sent->contains("org_id")))
                     << what << " must answer 404, an empty list or what an id that exists "
                     << "nowhere gets (" << control << "): " << res;
-            } else if (r.method == "GET" && r.access.kind() != Kind::staff) {
+            } else if (r.method == "GET" && r.access.kind() != Kind::staff &&
+                       r.access.kind() != Kind::operator_console) {
                 // (Staff-clock reads refuse office sessions: 403, checked above to change
-                // nothing; their tenancy is tested with staff sessions in attendance_test.)
+                // nothing; their tenancy is tested with staff sessions in attendance_test.
+                // Console reads refuse members: see the console sweep below.)
                 EXPECT_EQ(res.status / 100, 2) << what << ": " << res;
             }
             const std::string sent_text = path + (sent ? sent->dump() : "");
@@ -213,6 +206,63 @@ TEST_F(RouteSweep, another_organisations_ids_are_not_found_and_change_nothing) {
             before = after;
         }
     }
+}
+
+// Console routes and member routes never take each other's sessions: a member's token or
+// cookie gets 401 on every console route and an operator's token 401 on every other route,
+// and neither changes anything. With the operator's token every console route answers.
+TEST_F(RouteSweep, console_and_member_sessions_are_refused_on_each_others_routes) {
+    auto org = seed_first_org();
+    const auto& owner = org.people.owner;
+    const std::string op = operator_token();
+    ASSERT_FALSE(op.empty());
+    auto before = digest(owner.org_id);
+    int console_routes = 0;
+    for (const auto& r : route_table()) {
+        if (!r.access.needs_session()) continue;
+        const auto* sample = sample_of(r);
+        auto path = fill_path(r.pattern, org.ids) + (sample ? sample->query : "");
+        std::optional<json> body;
+        if (sample && sample->body) body = fill_body(*sample->body, org.ids, owner);
+        const std::string text = body ? body->dump() : "";
+        if (r.access.kind() != Kind::operator_console) {
+            auto res = send(r, path, "", body, op);
+            EXPECT_EQ(res.status, 401) << label(r) << " with an operator token: " << res;
+            continue;
+        }
+        ++console_routes;
+        struct Try {
+            const char* label;
+            httplib::Headers headers;
+        };
+        const std::vector<Try> member_tries = {
+            {"a member's bearer token",
+             {{"Authorization", "Bearer " + owner.token}, {"Content-Type", "application/json"}}},
+            {"a member's session cookie",
+             {{"Cookie", "rotaly_session=" + owner.token}, {"Content-Type", "application/json"}}},
+            {"an operator token as a cookie",
+             {{"Cookie", "rotaly_session=" + op}, {"Content-Type", "application/json"}}},
+        };
+        for (const auto& t : member_tries) {
+            auto res = raw(r.method, path, text, t.headers);
+            EXPECT_EQ(res.status, 401) << label(r) << " with " << t.label << ": " << res;
+            EXPECT_FALSE(res.error().empty()) << label(r) << ": " << res;
+        }
+        auto after = digest(owner.org_id);
+        EXPECT_EQ(changed_tables(before, after), "") << label(r) << " refused yet stored";
+
+        auto res = send(r, path, "", body, op);
+        EXPECT_LT(res.status, 300) << label(r) << " as the operator: " << res;
+        EXPECT_TRUE(res.status == 204 || !res.body.empty())
+            << label(r) << " answers an empty " << res.status;
+        // Suspension would end the members' sessions the sweep goes on using.
+        if (r.pattern == "/api/admin/orgs/{id}/suspend") {
+            auto back = post("/api/admin/orgs/" + owner.org_id + "/reactivate", json::object(), op);
+            EXPECT_EQ(back.status, 204) << back;
+        }
+        before = digest(owner.org_id);
+    }
+    EXPECT_GE(console_routes, 4);
 }
 
 TEST_F(RouteSweep, roles_the_default_matrix_refuses_get_403_and_store_nothing) {

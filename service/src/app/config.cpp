@@ -25,6 +25,10 @@ Options:
   --migrate-from sqlite:PATH  copy that SQLite database into the empty PostgreSQL
                         database of --db, organisation by organisation, check the row
                         counts, then exit
+  --add-admin EMAIL --admin-name NAME  add an operator of the console at /admin: reads
+                        the password (12 or more characters) from standard input, writes
+                        the account and exits without serving (works while the service
+                        runs on the same database)
   --tick-seconds N      seconds between runs of the background work (default 60)
   --port N              TCP port to listen on (default 8787; 0 picks a free port)
   --host ADDR           address to listen on (default 127.0.0.1)
@@ -106,6 +110,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
         } else if (arg == "--migrate-from") {
             if (!value(v) || v.empty()) return fail("--migrate-from needs sqlite:PATH");
             config.migrate_from = v;
+        } else if (arg == "--add-admin") {
+            if (!value(v) || v.empty()) return fail("--add-admin needs an e-mail address");
+            config.add_admin_email = v;
+        } else if (arg == "--admin-name") {
+            if (!value(v) || v.empty()) return fail("--admin-name needs the operator's name");
+            config.admin_name = v;
         } else if (arg == "--tick-seconds") {
             int n = 0;
             if (!value(v) || !parse_int(v, n) || n < 1 || n > 3600)
@@ -178,6 +188,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
         (store::engine_of(config.db_path) != store::Engine::postgres ||
          store::engine_of(config.migrate_from) != store::Engine::sqlite))
         return fail("--migrate-from copies a SQLite database (sqlite:PATH) into a PostgreSQL --db");
+    if (config.add_admin_email.empty() != config.admin_name.empty())
+        return fail("--add-admin EMAIL and --admin-name NAME go together");
     result.config = config;
     return result;
 }

@@ -32,6 +32,8 @@ struct Config {
     int statement_timeout_ms = 30000;
     std::string signing_key_path;  // empty: signing.key in the SQLite data directory
     std::string migrate_from;      // sqlite:PATH to copy into the PostgreSQL database, then exit
+    std::string add_admin_email;   // --add-admin: add this operator (password on stdin), then exit
+    std::string admin_name;        // --admin-name: the new operator's name
     int tick_seconds = 60;
     int http_threads = 4;               // request handler workers; open connections cost none
     std::size_t max_connections = 512;  // beyond it a new connection is answered 503

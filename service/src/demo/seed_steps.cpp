@@ -1,3 +1,4 @@
+#include "demo/demo_console.hpp"
 #include "demo/demo_schedule.hpp"
 #include "demo/seed.hpp"
 
@@ -21,6 +22,7 @@ std::vector<SeedStep> seed_steps() {
         // Requests: swaps, open-shift claims and time off in every state, around today.
         {"requests", seed_demo_requests},
         {"integrations", seed_demo_integrations},  // alerts, rules, chat, webhooks, deliveries
+        {"console", seed_demo_console},            // support tickets, a suspended organisation
     };
 }
 

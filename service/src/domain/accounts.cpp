@@ -153,8 +153,7 @@ Result<SignedIn> sign_in(store::Connection& db, const Env& env, LoginLimiter& li
             "This login is for the Rotaly mobile app. Sign in there with the same email and "
             "password.");
     auto org = store::orgs::find(db, user->org_id);
-    if (!org || org->status != "active")
-        return forbidden("Your organisation's account is suspended. Please contact support.");
+    if (!org || org->status != "active") return forbidden(sessions::suspended_message);
     limiter.record_success(db, account);
     auto issued = sessions::issue(db, env.signing_key, *user, env.token_hours);
     return SignedIn{issued.token, issued.expires_at, *user};

@@ -197,6 +197,8 @@ Result<StaffSignIn> sign_in(store::Connection& db, const accounts::Env& env, Log
             return forbidden("You are not on the staff of that workplace.");
     }
     out.workplace = *chosen;
+    auto org = store::orgs::find(db, chosen->org_id);
+    if (!org || org->status != "active") return forbidden(sessions::suspended_message);
     auto issued = sessions::issue_staff(db, env.signing_key, out.user, chosen->org_id,
                                         chosen->staff_id, env.token_hours);
     out.token = issued.token;

@@ -54,7 +54,8 @@ Result<Member> authenticate(store::Connection& db, const std::string& signing_ke
         auto staff = store::staff::find(db, session->org_id, *session->staff_id);
         if (!staff || !staff->active || staff->user_id != user->id) return refuse();
         auto org = store::orgs::find(db, session->org_id);
-        if (!org || org->status != "active") return refuse();
+        if (!org) return refuse();
+        if (org->status != "active") return unauthorized(suspended_message);
         Member m;
         m.id = user->id;
         m.org_id = session->org_id;
@@ -68,7 +69,8 @@ Result<Member> authenticate(store::Connection& db, const std::string& signing_ke
     auto user = store::users::find(db, claims->org_id, claims->user_id);
     if (!user || !user->active || !user->email_verified || user->role == "staff") return refuse();
     auto org = store::orgs::find(db, user->org_id);
-    if (!org || org->status != "active") return refuse();
+    if (!org) return refuse();
+    if (org->status != "active") return unauthorized(suspended_message);
     Member m;
     m.id = user->id;
     m.org_id = user->org_id;

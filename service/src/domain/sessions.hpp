@@ -24,9 +24,14 @@ Issued issue_staff(store::Connection& db, const std::string& signing_key,
                    const store::UserRow& user, const std::string& org_id,
                    const std::string& staff_id, int lifetime_hours);
 
+// What a member of a suspended organisation is told at sign-in and on every call.
+inline constexpr const char* suspended_message =
+    "Your organisation's account is suspended. Please contact support.";
+
 // The member behind a token: signature, expiry, session not ended, user active and
 // verified, organisation active; for a mobile session also the staff record active and still
-// linked to the account. Any failure is `unauthorized`.
+// linked to the account. Any failure is `unauthorized`; a suspended organisation's member is
+// told so (suspended_message).
 Result<Member> authenticate(store::Connection& db, const std::string& signing_key,
                             const std::string& token);
 

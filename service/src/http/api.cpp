@@ -79,6 +79,12 @@ const AuthUser& RequestContext::auth() const {
     return *user_;
 }
 
+const operators::Operator& RequestContext::console_operator() const {
+    if (!operator_)
+        throw Failure(unauthorized("Your admin session has expired. Please log in again."));
+    return *operator_;
+}
+
 const std::string& RequestContext::param(const std::string& name) const {
     auto it = params_.find(name);
     if (it == params_.end()) throw std::logic_error("route has no parameter " + name);
@@ -143,6 +149,7 @@ void write_error(Response& res, int status, const std::string& message) {
 const Access Access::open{Kind::open, {}};
 const Access Access::member{Kind::member, {}};
 const Access Access::staff{Kind::staff, {}};
+const Access Access::operator_console{Kind::operator_console, {}};
 
 void Api::add(std::string method, const std::string& pattern, Access access, Handler h) {
     if (access.kind() == Access::Kind::permission && !permissions::is_known_key(access.key()))
@@ -230,12 +237,25 @@ void Api::dispatch(const Request& req, Response& res) {
         auto shared_ctx = std::make_shared<RequestContext>(req, app_);
         RequestContext& ctx = *shared_ctx;
         ctx.set_params(std::move(params));
-        std::string token = bearer_token(req);
-        if (token.empty()) {
+        // The operator's writes name the operator (not a member) in the audit trail.
+        std::optional<store::ActingAs> acting_operator;
+        if (route->access.kind() == Access::Kind::operator_console) {
+            // Console routes read the Authorization header only: a member's cookie or token
+            // never reaches them.
+            auto op = operators::authenticate(ctx.db(), bearer_token(req)).take();
+            acting_operator.emplace(store::Actor{std::nullopt, op.full_name + " (operator)"});
+            ctx.set_operator(std::move(op));
+        }
+        std::string token = route->access.kind() == Access::Kind::operator_console
+                                ? std::string()
+                                : bearer_token(req);
+        if (token.empty() && route->access.kind() != Access::Kind::operator_console) {
             token = session_cookie(req);
             if (!token.empty()) refuse_cross_site(req);
         }
-        if (route->access.needs_session()) {
+        if (route->access.kind() == Access::Kind::operator_console) {
+            // Checked above.
+        } else if (route->access.needs_session()) {
             if (token.empty()) throw Failure(unauthorized("Please sign in."));
             ctx.set_user(sessions::authenticate(ctx.db(), app_.signing_key(), token).take());
             // Mobile (staff) sessions reach the staff routes only, and only they do.
@@ -260,6 +280,7 @@ void Api::dispatch(const Request& req, Response& res) {
         if (ctx.signed_in()) acting.emplace(store::Actor{ctx.auth().id, ctx.auth().full_name});
         Reply reply = route->handler(ctx);
         acting.reset();
+        acting_operator.reset();
         res.status = reply.status;
         for (auto& [k, v] : reply.headers) res.set_header(k, v);
         if (reply.producer) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "domain/member.hpp"
+#include "domain/operators.hpp"
 #include "http/message.hpp"
 #include "store/db.hpp"
 
@@ -41,6 +42,8 @@ class RequestContext {
     const AuthUser& auth() const;
     const std::string& org_id() const { return auth().org_id; }
     bool signed_in() const { return user_.has_value(); }
+    // The signed-in operator of a console route (Access::operator_console).
+    const operators::Operator& console_operator() const;
 
     // A path parameter named in the route pattern, e.g. "id" of "/api/staff/{id}".
     const std::string& param(const std::string& name) const;
@@ -52,11 +55,13 @@ class RequestContext {
 
     // Set by the dispatcher.
     void set_user(AuthUser user) { user_ = std::move(user); }
+    void set_operator(operators::Operator op) { operator_ = std::move(op); }
     void set_params(std::map<std::string, std::string> params) { params_ = std::move(params); }
 
   private:
     App& app_;
     std::optional<AuthUser> user_;
+    std::optional<operators::Operator> operator_;
     std::map<std::string, std::string> params_;
     std::optional<store::Pool::Lease> lease_;
 };
@@ -96,13 +101,18 @@ struct Reply {
 //   api.get("/api/permissions/roles", Access::at_least("manager"), ...);  // a role rank
 //   api.post("/api/auth/logout", Access::open, ...);               // no session needed
 //   api.post("/api/staff-app/punches", Access::staff, ...);       // a staff session only
+//   api.get("/api/admin/orgs", Access::operator_console, ...);    // a console operator only
 class Access {
   public:
-    enum class Kind { open, member, permission, role, staff };
+    enum class Kind { open, member, permission, role, staff, operator_console };
 
     static const Access open;    // no session needed (/api/auth/*, /api/app-version)
     static const Access member;  // a valid token or session cookie of an active office user
     static const Access staff;   // a staff (mobile) session; no office session reaches it
+    // An operator's console session (POST /api/admin/login), read from the Authorization
+    // header only: cookies are ignored, member tokens are refused with 401, and a console
+    // token is refused with 401 on every other route. ctx.console_operator() names the caller.
+    static const Access operator_console;
     // A member holding the permission key (owners hold every key).
     static Access needs(std::string_view permission_key) {
         return {Kind::permission, std::string(permission_key)};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "domain/operators.hpp"
 #include "store/messages_store.hpp"
 
 namespace rotaly::testing {
@@ -260,6 +261,11 @@ const std::map<std::string, SampleRequest>& samples() {
         {"POST /api/integrations/webhooks/{id}/test", {"", json::object()}},
         {"POST /api/integrations/webhooks/{id}/rotate-secret", {"", json::object()}},
         {"POST /api/integrations/deliveries/{deliveryId}/replay", {"", json::object()}},
+        // Operator console: sign-in, suspension and ticket status.
+        {"POST /api/admin/login", {"", json{{"email", "$email"}, {"password", "$password"}}}},
+        {"POST /api/admin/orgs/{id}/suspend", {"", std::nullopt}},
+        {"POST /api/admin/orgs/{id}/reactivate", {"", std::nullopt}},
+        {"POST /api/admin/support-tickets/{id}/status", {"", json{{"status", "closed"}}}},
     };
     return table;
 }
@@ -376,6 +382,15 @@ RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
 
+    // A support ticket of the first organisation, for the console's ticket calls.
+    auto ticket = post("/api/support", {{"subject", "Sweep help"}, {"message", "Please"}}, owner);
+    EXPECT_EQ(ticket.status, 204) << ticket;
+    {
+        auto conn = app().pool().acquire();
+        auto tickets = store::support::for_org(*conn, owner.org_id);
+        if (!tickets.empty()) ids["support_ticket"] = tickets[0].id;
+    }
+
     auto conn = app().pool().acquire();
     auto notes = store::notifications::for_user(*conn, owner.org_id, owner.user_id, 1);
     EXPECT_FALSE(notes.empty()) << "the demo owner has notifications";
@@ -454,6 +469,22 @@ json RouteSweepTest::fill_body(const json& body, const std::map<std::string, std
     auto it = ids.find(name);
     EXPECT_NE(it, ids.end()) << "no seeded record of kind " << name;
     return it == ids.end() ? body : json(it->second);
+}
+
+const std::string& RouteSweepTest::operator_token() {
+    if (!operator_token_.empty()) return operator_token_;
+    const std::string email = "operator@console.test", password = "operator-password";
+    {
+        auto conn = app().pool().acquire();
+        store::Transaction tx(*conn);
+        EXPECT_TRUE(
+            operators::add(*conn, PasswordCost::minimal, email, "Oona Operator", password).ok());
+        tx.commit();
+    }
+    auto res = post("/api/admin/login", {{"email", email}, {"password", password}});
+    EXPECT_EQ(res.status, 200) << res;
+    operator_token_ = res.data.value("token", "");
+    return operator_token_;
 }
 
 Response RouteSweepTest::send(const RouteInfo& r, const std::string& path, const std::string& query,

@@ -60,6 +60,10 @@ class RouteSweepTest : public ServiceTest {
     json fill_body(const json& body, const std::map<std::string, std::string>& ids,
                    const Member& caller);
 
+    // A console operator, added the way the command line adds one, and signed in: the token
+    // the sweep and the fuzzer send to Access::operator_console routes.
+    const std::string& operator_token();
+
     Response send(const RouteInfo& r, const std::string& path, const std::string& query,
                   const std::optional<json>& body, const std::string& token);
 
@@ -71,6 +75,7 @@ class RouteSweepTest : public ServiceTest {
                                       const store::OrgDigest& after);
 
     int email_counter_ = 0;
+    std::string operator_token_;
 };
 
 // How long the long-running suites run: their short form in `make check`, the long one when

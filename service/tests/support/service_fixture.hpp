@@ -54,6 +54,8 @@ class ServiceTest : public ::testing::Test {
     App& app() { return *app_; }
     int port() const { return server_->port(); }
     const std::string& dir() const { return dir_; }
+    // The database address the service runs on (a SQLite path or a PostgreSQL address).
+    const std::string& database() const { return config_db_; }
     const std::string& mail_log_path() const { return mail_log_; }
 
     // Calls with a member's bearer token (or none for an empty token).

@@ -49,7 +49,7 @@ int ServiceProcess::listening_port(std::chrono::milliseconds limit) const {
 }
 
 ServiceProcess start_service(const std::vector<std::string>& args, const std::string& dir,
-                             const char* demo_password_env) {
+                             const char* demo_password_env, const std::string& input_path) {
     static std::atomic<int> n{0};
     ServiceProcess p;
     int k = n++;
@@ -61,6 +61,7 @@ ServiceProcess start_service(const std::vector<std::string>& args, const std::st
         int err = ::open(p.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (!input_path.empty()) ::dup2(::open(input_path.c_str(), O_RDONLY), 0);
         if (demo_password_env)
             ::setenv("ROTALY_DEMO_PASSWORD", demo_password_env, 1);
         else

@@ -26,7 +26,9 @@ struct ServiceProcess {
 
 // Starts the executable with `args`, its output in files under `dir`. With
 // `demo_password_env` set, ROTALY_DEMO_PASSWORD carries it; otherwise that variable is unset.
+// With `input_path`, that file is its standard input.
 ServiceProcess start_service(const std::vector<std::string>& args, const std::string& dir,
-                             const char* demo_password_env = nullptr);
+                             const char* demo_password_env = nullptr,
+                             const std::string& input_path = "");
 
 }  // namespace rotaly::testing

@@ -18,8 +18,8 @@ export const ForgotPasswordPage = lazy(() => import("../account/ForgotPasswordPa
 
 export const SchedulePage = lazy(() => import("../../scheduling/SchedulePage"));
 
-export const AdminLoginPage = comingSoon("Operator sign-in");
-export const AdminPage = comingSoon("Operator console");
+export const AdminLoginPage = lazy(() => import("../../admin/AdminLoginPage"));
+export const AdminPage = lazy(() => import("../../admin/AdminPage"));
 export const DashboardPage = lazy(() => import("../../insight/DashboardPage"));
 export const StaffPage = lazy(() => import("../../people/StaffPage"));
 export const StaffProfilePage = lazy(() => import("../../people/StaffProfilePage"));
