@@ -241,11 +241,7 @@ TEST_F(AuditLog, flags_read_as_booleans_before_and_after) {
          "shifts", "open_for_pickup", nullptr, true},
         {"the shift taken off pickup",
          [&] {
-             return put("/api/shifts/" + shift,
-                        {{"start_at", "2030-06-05T09:00:00.000Z"},
-                         {"end_at", "2030-06-05T13:00:00.000Z"},
-                         {"open_for_pickup", false}},
-                        manager);
+             return post("/api/shifts/" + shift + "/open-for-pickup", {{"open", false}}, manager);
          },
          "shifts", "open_for_pickup", true, false},
         {"a role loses a permission",

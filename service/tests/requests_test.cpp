@@ -793,7 +793,7 @@ TEST_F(RequestsDemoTest, shows_every_state_and_leaves_the_staff_sign_in_somethin
 
 TEST_F(RequestsDemoTest, requests_were_made_and_decided_over_the_past_days) {
     auto demo = seed_demo();
-    auto now_t = now();
+    auto now_t = zones::now();
     for (const char* path : {"/api/swap-requests", "/api/claims", "/api/time-off"}) {
         auto list = get(path, demo.manager).data;
         ASSERT_GE(list.size(), 4u) << path;
