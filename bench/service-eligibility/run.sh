@@ -9,6 +9,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 seconds="${BENCH_SECONDS:-10}"
 connections="${BENCH_CONNECTIONS:-8}"
+threads=$(( connections < 2 ? connections : 2 ))
 source "$root/bench/lib/service.sh"
 
 
@@ -41,11 +42,11 @@ PY
 )
 
 echo "rotaly-service on loopback ($(nproc) cores shared with wrk), 500 staff, a year of shifts"
-echo "  wrk -t2 -c$connections -d${seconds}s --timeout 30s; each figure beside its goal and the baseline"
+echo "  wrk -t$threads -c$connections -d${seconds}s --timeout 30s; each figure beside its goal and the baseline"
 echo "  of this run (GET /api/shifts/{id}: the same shift read plainly)"
 auth="Authorization: Bearer $token"
 measure() {
-  wrk -t2 -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "$auth" "$1" |
+  wrk -t"$threads" -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "$auth" "$1" |
     awk 'function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /m$/) return v * 60000; return v * 1000 }
          /Requests\/sec/ {rps=$2} $1=="50%" {p50=ms($2)} $1=="99%" {p99=ms($2)} END {printf "%.2f %.2f %s\n", p50, p99, rps}'
 }
@@ -59,7 +60,7 @@ for path in "/api/shifts/$shift_id/recommendations" \
   label="${path//$shift_id/{id\}}"
   case "$path" in *\?*) label="${label%%\?*} (moved)" ;; esac
   read -r p50 p99 rps < <(measure "$base$path")
-  verdict="$(awk -v p="$p99" 'BEGIN { print (p <= 25 ? "meets" : "MISSES") }')"
+  verdict="$(awk -v p="$p99" 'BEGIN { print (p + 0 == 0 ? "no result" : p <= 25 ? "meets" : "MISSES") }')"
   printf '  %-46s %5s rows  p50 %7.2f ms  p99 %7.2f ms  %9s req/s  goal p99 <= 25 ms (%s)  baseline p50 %.2f, p99 %.2f\n' \
     "GET $label" "$rows" "$p50" "$p99" "$rps" "$verdict" "$base_p50" "$base_p99"
 done

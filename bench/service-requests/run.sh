@@ -9,6 +9,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 seconds="${BENCH_SECONDS:-10}"
 connections="${BENCH_CONNECTIONS:-4}"
+threads=$(( connections < 2 ? connections : 2 ))
 source "$root/bench/lib/service.sh"
 
 
@@ -82,11 +83,11 @@ token="$(curl -fsS -X POST "$base/api/auth/desktop-login" -H 'Content-Type: appl
 
 goal=100  # ms, p99 of a whole list of 5,000 (our own goal: a page load stays well under a second)
 echo "rotaly-service on loopback ($(nproc) cores shared with wrk), 500 staff, 5,000 requests of each kind"
-echo "  wrk -t2 -c$connections -d${seconds}s --timeout 30s; each figure beside its goal and the baseline"
+echo "  wrk -t$threads -c$connections -d${seconds}s --timeout 30s; each figure beside its goal and the baseline"
 echo "  of this run (GET /api/staff: 500 rows)"
 auth="Authorization: Bearer $token"
 measure() {
-  wrk -t2 -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "$auth" "$1" |
+  wrk -t"$threads" -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "$auth" "$1" |
     awk 'function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /m$/) return v * 60000; return v * 1000 }
          /Requests\/sec/ {rps=$2} $1=="50%" {p50=ms($2)} $1=="99%" {p99=ms($2)} END {printf "%.2f %.2f %s\n", p50, p99, rps}'
 }
@@ -96,7 +97,7 @@ for path in /api/swap-requests /api/claims "/api/claims?status=pending" /api/tim
   rows="$(curl -fsS "$base$path" -H "$auth" |
     python3 -c 'import sys, json; print(len(json.load(sys.stdin)))')"
   read -r p50 p99 rps < <(measure "$base$path")
-  verdict="$(awk -v p="$p99" -v g="$goal" 'BEGIN { print (p <= g ? "meets" : "MISSES") }')"
+  verdict="$(awk -v p="$p99" -v g="$goal" 'BEGIN { print (p + 0 == 0 ? "no result" : p <= g ? "meets" : "MISSES") }')"
   printf '  %-34s %5s rows  p50 %7.2f ms  p99 %7.2f ms  %9s req/s  goal p99 <= %s ms (%s)  baseline p50 %.2f, p99 %.2f\n' \
     "GET $path" "$rows" "$p50" "$p99" "$rps" "$goal" "$verdict" "$base_p50" "$base_p99"
 done
