@@ -9,11 +9,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 seconds="${BENCH_SECONDS:-10}"
 connections="${BENCH_CONNECTIONS:-8}"
+threads=$(( connections < 2 ? connections : 2 ))
 source "$root/bench/lib/service.sh"
 
-summarise() {
-  awk '/Requests\/sec/ {rps=$2} $1=="50%" {p50=$2} $1=="99%" {p99=$2} END {printf "%10s req/s   p50 %8s   p99 %8s\n", rps, p50, p99}'
-}
 
 start_service --demo --demo-staff 500
 stop_service
@@ -44,14 +42,25 @@ PY
 )
 
 echo "rotaly-service on loopback ($(nproc) cores shared with wrk), 500 staff, a year of shifts"
-echo "  wrk -t2 -c$connections -d${seconds}s --timeout 30s; budget for eligibility: p99 <= 25 ms"
-for path in "/api/shifts/$shift_id" "/api/shifts/$shift_id/recommendations" \
+echo "  wrk -t$threads -c$connections -d${seconds}s --timeout 30s; each figure beside its goal and the baseline"
+echo "  of this run (GET /api/shifts/{id}: the same shift read plainly)"
+auth="Authorization: Bearer $token"
+measure() {
+  wrk -t"$threads" -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "$auth" "$1" |
+    awk 'function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /m$/) return v * 60000; return v * 1000 }
+         /Requests\/sec/ {rps=$2} $1=="50%" {p50=ms($2)} $1=="99%" {p99=ms($2)} END {printf "%.2f %.2f %s\n", p50, p99, rps}'
+}
+read -r base_p50 base_p99 base_rps < <(measure "$base/api/shifts/$shift_id")
+printf '  %-46s %5s rows  p50 %7.2f ms  p99 %7.2f ms  %9s req/s\n' "GET /api/shifts/{id} (baseline)" 1 "$base_p50" "$base_p99" "$base_rps"
+for path in "/api/shifts/$shift_id/recommendations" \
   "/api/shifts/$shift_id/eligibility" \
   "/api/shifts/$shift_id/eligibility?start_at=$moved_from&end_at=$moved_to"; do
-  rows="$(curl -fsS "$base$path" -H "Authorization: Bearer $token" |
+  rows="$(curl -fsS "$base$path" -H "$auth" |
     python3 -c 'import sys, json; d = json.load(sys.stdin); print(len(d) if isinstance(d, list) else 1)')"
   label="${path//$shift_id/{id\}}"
   case "$path" in *\?*) label="${label%%\?*} (moved)" ;; esac
-  printf '  GET %-38s %5s rows ' "$label" "$rows"
-  wrk -t2 -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "Authorization: Bearer $token" "$base$path" | summarise
+  read -r p50 p99 rps < <(measure "$base$path")
+  verdict="$(awk -v p="$p99" 'BEGIN { print (p + 0 == 0 ? "no result" : p <= 25 ? "meets" : "MISSES") }')"
+  printf '  %-46s %5s rows  p50 %7.2f ms  p99 %7.2f ms  %9s req/s  goal p99 <= 25 ms (%s)  baseline p50 %.2f, p99 %.2f\n' \
+    "GET $label" "$rows" "$p50" "$p99" "$rps" "$verdict" "$base_p50" "$base_p99"
 done

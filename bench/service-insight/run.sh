@@ -43,9 +43,11 @@ month="from=$month_from&to=$month_to"
 
 measure() { wrk -t1 -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "$auth" "$1" | wrk_ms; }
 rps() { wrk -t1 -c"$connections" -d"${seconds}s" --timeout 30s -H "$auth" "$1" | awk '/Requests\/sec/ {print $2}'; }
+# The goal: p99 <= 50 ms for a month's figures; the other reads have none set.
 row() {
   awk -v l="$1" -v a="$2" -v b="$3" -v r="$4" -v c="$5" -v d="$6" \
-    'BEGIN { printf "  %-44s p50 %7.2f ms  p99 %7.2f ms  %8s req/s   (baseline session read: p50 %.2f, p99 %.2f)\n", l, a, b, r, c, d }'
+    'BEGIN { g = (l ~ /a month/) ? sprintf("goal p99 <= 50 ms (%s)", b <= 50 ? "meets" : "MISSES") : "no goal set";
+             printf "  %-44s p50 %7.2f ms  p99 %7.2f ms  %8s req/s  %-26s (baseline session read: p50 %.2f, p99 %.2f)\n", l, a, b, r, g, c, d }'
 }
 
 echo "rotaly-service insight on loopback ($(nproc) cores shared with wrk), 500 staff, a year of shifts, $entries audit entries seeded"

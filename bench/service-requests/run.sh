@@ -9,11 +9,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 seconds="${BENCH_SECONDS:-10}"
 connections="${BENCH_CONNECTIONS:-4}"
+threads=$(( connections < 2 ? connections : 2 ))
 source "$root/bench/lib/service.sh"
 
-summarise() {
-  awk '/Requests\/sec/ {rps=$2} $1=="50%" {p50=$2} $1=="99%" {p99=$2} END {printf "%10s req/s   p50 %8s   p99 %8s\n", rps, p50, p99}'
-}
 
 start_service --demo --demo-staff 500
 stop_service
@@ -22,6 +20,10 @@ python3 - "$work/bench.db" <<'PY'
 import random, sqlite3, sys, uuid
 from datetime import date, datetime, timedelta, timezone
 db = sqlite3.connect(sys.argv[1])
+# The audit triggers ask the service's connection who is writing: a seed is nobody's change.
+for name, value in (("rotaly_quiet", 1), ("rotaly_actor_id", None), ("rotaly_actor_name", None),
+                    ("rotaly_write_id", None)):
+    db.create_function(name, 0, lambda v=value: v)
 random.seed(7)
 org = db.execute("SELECT id FROM organisations ORDER BY (SELECT COUNT(*) FROM staff s "
                  "WHERE s.org_id = organisations.id) DESC LIMIT 1").fetchone()[0]
@@ -79,11 +81,23 @@ token="$(curl -fsS -X POST "$base/api/auth/desktop-login" -H 'Content-Type: appl
   -d '{"email":"scheduler@demo.rotaly.test","password":"demo-password"}' |
   python3 -c 'import sys, json; print(json.load(sys.stdin)["token"])')"
 
+goal=100  # ms, p99 of a whole list of 5,000 (our own goal: a page load stays well under a second)
 echo "rotaly-service on loopback ($(nproc) cores shared with wrk), 500 staff, 5,000 requests of each kind"
-echo "  wrk -t2 -c$connections -d${seconds}s --timeout 30s"
-for path in /api/staff /api/swap-requests /api/claims "/api/claims?status=pending" /api/time-off; do
-  rows="$(curl -fsS "$base$path" -H "Authorization: Bearer $token" |
+echo "  wrk -t$threads -c$connections -d${seconds}s --timeout 30s; each figure beside its goal and the baseline"
+echo "  of this run (GET /api/staff: 500 rows)"
+auth="Authorization: Bearer $token"
+measure() {
+  wrk -t"$threads" -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "$auth" "$1" |
+    awk 'function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /m$/) return v * 60000; return v * 1000 }
+         /Requests\/sec/ {rps=$2} $1=="50%" {p50=ms($2)} $1=="99%" {p99=ms($2)} END {printf "%.2f %.2f %s\n", p50, p99, rps}'
+}
+read -r base_p50 base_p99 base_rps < <(measure "$base/api/staff")
+printf '  %-34s %5s rows  p50 %7.2f ms  p99 %7.2f ms  %9s req/s\n' "GET /api/staff (baseline)" 500 "$base_p50" "$base_p99" "$base_rps"
+for path in /api/swap-requests /api/claims "/api/claims?status=pending" /api/time-off; do
+  rows="$(curl -fsS "$base$path" -H "$auth" |
     python3 -c 'import sys, json; print(len(json.load(sys.stdin)))')"
-  printf '  GET %-28s %5s rows ' "$path" "$rows"
-  wrk -t2 -c"$connections" -d"${seconds}s" --timeout 30s --latency -H "Authorization: Bearer $token" "$base$path" | summarise
+  read -r p50 p99 rps < <(measure "$base$path")
+  verdict="$(awk -v p="$p99" -v g="$goal" 'BEGIN { print (p + 0 == 0 ? "no result" : p <= g ? "meets" : "MISSES") }')"
+  printf '  %-34s %5s rows  p50 %7.2f ms  p99 %7.2f ms  %9s req/s  goal p99 <= %s ms (%s)  baseline p50 %.2f, p99 %.2f\n' \
+    "GET $path" "$rows" "$p50" "$p99" "$rps" "$goal" "$verdict" "$base_p50" "$base_p99"
 done

@@ -216,6 +216,77 @@ TEST_F(AuditLog, shift_changes_are_recorded_with_their_actor) {
     for (const auto& e : entries(other)) EXPECT_NE(e["record_id"], id);
 }
 
+// Flag columns read as JSON booleans on either engine, before and after, whatever the
+// table and whichever way the flag went; other numbers stay numbers.
+TEST_F(AuditLog, flags_read_as_booleans_before_and_after) {
+    std::string shift;
+    const json unchecked = json::value_t::discarded;
+    struct Case {
+        const char* label;
+        std::function<Response()> write;
+        std::string table, key;
+        json before, after;  // before: null for a creation, discarded when not checked
+    } cases[] = {
+        {"a shift made open for pickup",
+         [&] {
+             auto r = post("/api/shifts",
+                           {{"start_at", "2030-06-05T09:00:00.000Z"},
+                            {"end_at", "2030-06-05T13:00:00.000Z"},
+                            {"break_minutes", 1},
+                            {"open_for_pickup", true}},
+                           manager);
+             shift = r.data.value("id", "");
+             return r;
+         },
+         "shifts", "open_for_pickup", nullptr, true},
+        {"the shift taken off pickup",
+         [&] {
+             return post("/api/shifts/" + shift + "/open-for-pickup", {{"open", false}}, manager);
+         },
+         "shifts", "open_for_pickup", true, false},
+        {"a role loses a permission",
+         [&] {
+             return put("/api/permissions/roles",
+                        {{"role", "scheduler"}, {"permission", "reports.view"}, {"granted", false}},
+                        owner);
+         },
+         "role_permissions", "granted", unchecked, false},
+        {"a feature switched off",
+         [&] {
+             return put("/api/settings/features", {{"clients_enabled", false}}, owner);
+         },
+         "org_settings", "clients_enabled", true, false},
+        {"a mobile setting switched off, another on",
+         [&] {
+             return put("/api/settings/mobile",
+                        {{"mobile_clock_enabled", false},
+                         {"mobile_availability_enabled", true},
+                         {"mobile_time_off_enabled", true},
+                         {"geofence_enabled", true},
+                         {"geofence_radius_meters", 200}},
+                        owner);
+         },
+         "org_settings", "geofence_enabled", false, true},
+    };
+    for (const auto& c : cases) {
+        auto r = c.write();
+        ASSERT_LT(r.status, 300) << c.label << ": " << r;
+        auto newest = entries(owner, "?table_name=" + c.table);
+        ASSERT_FALSE(newest.empty()) << c.label;
+        const auto& e = newest[0];
+        if (c.before.is_null())
+            EXPECT_TRUE(e["old_data"].is_null()) << c.label << ": " << e;
+        else if (!c.before.is_discarded())
+            EXPECT_EQ(e["old_data"][c.key], c.before) << c.label << ": " << e;
+        EXPECT_EQ(e["new_data"][c.key], c.after) << c.label << ": " << e;
+    }
+    auto settings = entries(owner, "?table_name=org_settings")[0];
+    EXPECT_EQ(settings["new_data"]["mobile_clock_enabled"], false) << settings;
+    EXPECT_EQ(settings["new_data"]["geofence_radius_meters"], 200) << settings;
+    auto made = entries(owner, "?table_name=shifts").back();
+    EXPECT_EQ(made["new_data"]["break_minutes"], 1) << made;  // a 1 that is no flag
+}
+
 // An entry commits or rolls back with its change; the service's own writes have no actor;
 // an explicit entry of a rule replaces what the triggers wrote for that record.
 TEST_F(AuditLog, entries_share_their_changes_transaction) {

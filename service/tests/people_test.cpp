@@ -1,6 +1,7 @@
 // Staff and client records, per-person pay rates, availability and the clashes it shows,
 // the peek's summaries and deactivation, through the real service.
 
+#include <map>
 #include <set>
 
 #include "domain/availability.hpp"
@@ -374,6 +375,59 @@ TEST_F(PeopleTest, availability_is_replaced_whole_and_its_clashes_match_the_conf
     EXPECT_EQ(get("/api/staff/" + id + "/availability", owner).data, json::array());
     ASSERT_EQ(none.data["conflicting_shifts"].size(), 1u);
     EXPECT_EQ(none.data["conflicting_shifts"][0]["reason"], "time_off");
+}
+
+TEST_F(PeopleTest, conflicts_give_the_reasons_eligibility_gives_for_each_shift) {
+    set_org_zone("UTC");
+    auto id = staff("Noor Aziz");
+    json windows = json::array();
+    for (int d = 0; d < 7; ++d)
+        windows.push_back({{"day_of_week", d}, {"start_time", "08:00"}, {"end_time", "20:00"}});
+    ASSERT_EQ(put("/api/staff/" + id + "/availability", windows, owner).status, 200);
+    auto utc = zones::find_zone("UTC");
+    auto today = zones::start_of_local_day(utc, zones::local_date_of(utc, now()));
+    auto off_day =
+        zones::format_date(zones::local_date_of(utc, today + std::chrono::hours(24 * 6 + 12)));
+    {
+        auto db = app().pool().acquire();
+        store::people::insert_approved_time_off(*db, owner.org_id, id, off_day, off_day, "Away");
+    }
+    struct Case {
+        const char* label;
+        int day, hour, length;
+        std::string reason;  // "" when not listed
+    } cases[] = {
+        {"inside the windows", 2, 10, 4, ""},
+        {"in the evening, past the windows", 3, 21, 2, "outside_availability"},
+        {"on the day off", 6, 10, 4, "time_off"},
+        {"overnight into the day off", 5, 22, 4, "time_off"},
+    };
+    std::map<std::string, const Case*> by_shift;
+    for (const auto& c : cases) {
+        auto start = today + std::chrono::hours(24 * c.day + c.hour);
+        auto s = shift(at(start), at(start + std::chrono::hours(c.length)));
+        auto sid = s.value("id", "");
+        ASSERT_EQ(post("/api/shifts/" + sid + "/assignments", {{"staff_id", id}}, owner).status,
+                  200)
+            << c.label;
+        by_shift[sid] = &c;
+    }
+    std::map<std::string, std::string> listed;
+    for (const auto& line : get("/api/staff/" + id + "/conflicts", owner).data)
+        listed[line["shift_id"]] = line["reason"];
+    for (const auto& [sid, c] : by_shift) {
+        auto got = listed.count(sid) ? listed[sid] : std::string();
+        EXPECT_EQ(got, c->reason) << c->label;
+        // The shift's own eligibility answer for the person says the same.
+        std::set<std::string> codes;
+        for (const auto& e : get("/api/shifts/" + sid + "/eligibility", owner).data)
+            if (e["staff_id"] == id)
+                for (const auto& r : e["reasons"]) codes.insert(r["code"].get<std::string>());
+        std::string judged = codes.count("time_off")               ? "time_off"
+                             : codes.count("outside_availability") ? "outside_availability"
+                                                                   : "";
+        EXPECT_EQ(got, judged) << c->label;
+    }
 }
 
 TEST_F(PeopleTest, deactivation_can_be_tried_and_unassigns_only_what_the_cutoff_allows) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <map>
@@ -147,6 +148,55 @@ TEST_F(RequestsTest, swap_decisions_follow_the_lifecycle) {
     // The colleague hears of the offer; both hear of the decision.
     EXPECT_GE(staff_notes(ben, "swap_offer"), 1);
     EXPECT_GE(staff_notes(ana, "swap_decided"), 1);
+}
+
+TEST_F(RequestsTest, an_office_user_answers_and_withdraws_as_the_person_named) {
+    // Ana offers her shift to Ben, claims an open shift and asks for a day off; the office
+    // answers or withdraws as `staff_id` (none: as the person the request names).
+    struct Case {
+        const char* label;
+        std::string kind;  // swap, claim, time_off
+        std::string action;
+        std::optional<std::string> as;
+        int status;
+        std::string final_status;
+    } cases[] = {
+        {"swap declined as the colleague", "swap", "decline", ben, 204, "declined_by_staff"},
+        {"swap declined as no one named", "swap", "decline", std::nullopt, 204,
+         "declined_by_staff"},
+        {"swap declined as someone else", "swap", "decline", cat, 404, "pending"},
+        {"swap declined as the requester", "swap", "decline", ana, 404, "pending"},
+        {"swap withdrawn as the requester", "swap", "cancel", ana, 204, "cancelled"},
+        {"swap withdrawn as no one named", "swap", "cancel", std::nullopt, 204, "cancelled"},
+        {"swap withdrawn as the colleague", "swap", "cancel", ben, 404, "pending"},
+        {"claim withdrawn as the claimant", "claim", "cancel", ana, 204, "cancelled"},
+        {"claim withdrawn as someone else", "claim", "cancel", ben, 404, "pending"},
+        {"time off withdrawn as the person", "time_off", "cancel", ana, 204, "cancelled"},
+        {"time off withdrawn as someone else", "time_off", "cancel", cat, 404, "pending"},
+    };
+    int n = 1;
+    for (const auto& c : cases) {
+        std::string id, list;
+        if (c.kind == "swap") {
+            id = offer(shift_at(n, {ana}), ana, ben);
+            list = "/api/swap-requests";
+        } else if (c.kind == "claim") {
+            id = claim(shift_at(n, {}, true), ana);
+            list = "/api/claims";
+        } else {
+            auto made = ask_time_off(ana, day(30 + n), day(30 + n));
+            ASSERT_EQ(made.status, 201) << made;
+            id = made.data["id"].get<std::string>();
+            list = "/api/time-off";
+        }
+        ++n;
+        json body = json::object();
+        if (c.as) body["staff_id"] = *c.as;
+        auto path = (c.kind == "swap" ? "/api/swap-requests/" : list + "/") + id + "/" + c.action;
+        auto r = post(path, body, owner);
+        EXPECT_EQ(r.status, c.status) << c.label << ": " << r;
+        EXPECT_EQ(status_of(list, id), c.final_status) << c.label;
+    }
 }
 
 TEST_F(RequestsTest, swap_approval_is_refused_when_the_move_no_longer_fits) {
@@ -739,6 +789,50 @@ TEST_F(RequestsDemoTest, shows_every_state_and_leaves_the_staff_sign_in_somethin
     EXPECT_TRUE(named_to_her) << offers;
     auto open = call("GET", "/api/staff-app/open-shifts", std::nullopt, token);
     EXPECT_FALSE(open.data.empty()) << open;
+}
+
+TEST_F(RequestsDemoTest, requests_were_made_and_decided_over_the_past_days) {
+    auto demo = seed_demo();
+    auto now_t = zones::now();
+    for (const char* path : {"/api/swap-requests", "/api/claims", "/api/time-off"}) {
+        auto list = get(path, demo.manager).data;
+        ASSERT_GE(list.size(), 4u) << path;
+        std::vector<zones::Instant> made;
+        for (const auto& r : list) {
+            auto t = zones::parse_instant(r["created_at"].get<std::string>());
+            ASSERT_TRUE(t) << r;
+            EXPECT_LT(*t, now_t) << path << " " << r;
+            made.push_back(*t);
+        }
+        auto [first, last] = std::minmax_element(made.begin(), made.end());
+        EXPECT_GE(*last - *first, std::chrono::hours{48})
+            << path << ": all made at about the same time";
+        EXPECT_LE(now_t - *last, std::chrono::hours{24}) << path << ": nothing recent";
+        // The list stays newest first.
+        EXPECT_TRUE(std::is_sorted(made.rbegin(), made.rend())) << path;
+    }
+    // Answers and decisions follow the request and precede now.
+    auto db = app().pool().acquire();
+    for (const char* sql :
+         {"SELECT created_at, COALESCE(responded_at, created_at), COALESCE(decided_at, "
+          "COALESCE(responded_at, created_at)), status FROM swap_requests WHERE org_id = ?1",
+          "SELECT created_at, created_at, COALESCE(decided_at, created_at), status FROM "
+          "open_shift_claims WHERE org_id = ?1",
+          "SELECT created_at, created_at, COALESCE(decided_at, created_at), status FROM "
+          "time_off_requests WHERE org_id = ?1"}) {
+        auto st = db->prepare(sql);
+        st.bind_all(demo.manager.org_id);
+        int decided_earlier = 0;
+        while (st.step()) {
+            auto made = st.text(0), answered = st.text(1), decided = st.text(2);
+            EXPECT_LE(made, answered) << sql << " " << st.text(3);
+            EXPECT_LE(answered, decided) << sql << " " << st.text(3);
+            EXPECT_LT(decided, zones::format_instant(now_t)) << sql << " " << st.text(3);
+            decided_earlier += st.text(3) != "pending" &&
+                               decided < zones::format_instant(now_t - std::chrono::hours{12});
+        }
+        EXPECT_GE(decided_earlier, 2) << sql << ": decisions all made just now";
+    }
 }
 
 }  // namespace

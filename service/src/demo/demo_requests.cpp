@@ -91,6 +91,19 @@ struct RequestPlanner {
         return {s, people.front()};
     }
 
+    // Tells the request's times as they happened: made `made` hours ago, answered by the
+    // colleague `answered` and decided `decided` hours ago (times it never had stay empty).
+    void happened(store::requests::Kind kind, const std::string& id, double made,
+                  double answered = 0, double decided = 0) const {
+        if (id.empty()) return;
+        auto ago = [](double h) {
+            return zones::format_instant(zones::now() -
+                                         std::chrono::seconds{static_cast<long long>(h * 3600)});
+        };
+        store::requests::set_times(ctx.db, org_id(), kind, id, ago(made), ago(answered),
+                                   ago(decided));
+    }
+
     int held_count(const std::string& staff_id, int from_offset, int to_offset) {
         return static_cast<int>(
             store::requests::held_between(ctx.db, org_id(), staff_id,
@@ -122,31 +135,46 @@ void seed_swaps(RequestPlanner& p, const std::string& amelia) {
         if (!made) return std::nullopt;
         return made.value();
     };
+    using store::requests::Kind;
     // Offered to the demo sign-in, awaiting her answer.
-    swap(2, 15, true, {amelia}, amelia, "School pick-up that afternoon - could you cover?");
+    if (auto w =
+            swap(2, 15, true, {amelia}, amelia, "School pick-up that afternoon - could you cover?"))
+        p.happened(Kind::swap, w->id, 5.2);
     // Accepted by the colleague, awaiting a manager.
-    if (auto w = swap(3, 14, true, {amelia}, std::nullopt, "Dentist appointment"))
+    if (auto w = swap(3, 14, true, {amelia}, std::nullopt, "Dentist appointment")) {
         (void)requests::swaps::accept(db, m, w->target_staff_id, w->id);
+        p.happened(Kind::swap, w->id, 49.5, 26.3);
+    }
     // Offered to nobody in particular.
-    swap(4, 16, false, {amelia}, std::nullopt, "Anyone free? Happy to swap for a weekend.");
+    if (auto w =
+            swap(4, 16, false, {amelia}, std::nullopt, "Anyone free? Happy to swap for a weekend."))
+        p.happened(Kind::swap, w->id, 20.7);
     // Accepted by the first colleague who answered an open offer.
     if (auto w = swap(5, 13, false, {amelia}, std::nullopt, nullptr)) {
         if (auto s = store::shifts::find(db, p.org_id(), w->shift.shift_id)) {
             auto takers = p.able(*s, {amelia, w->requester_staff_id});
             if (!takers.empty()) (void)requests::swaps::accept(db, m, takers.front(), w->id);
         }
+        p.happened(Kind::swap, w->id, 70.1, 44.8);
     }
     // History: declined by the colleague, approved, rejected, withdrawn.
-    if (auto w = swap(6, 14, true, {amelia}, std::nullopt, "Car in for a service"))
+    if (auto w = swap(6, 14, true, {amelia}, std::nullopt, "Car in for a service")) {
         (void)requests::swaps::decline(db, m, w->target_staff_id, w->id);
+        p.happened(Kind::swap, w->id, 98.4, 75.2);
+    }
     if (auto w = swap(7, 15, true, {amelia}, std::nullopt, "Family wedding")) {
         (void)requests::swaps::accept(db, m, w->target_staff_id, w->id);
         (void)requests::swaps::approve(db, m, w->id);
+        p.happened(Kind::swap, w->id, 141.6, 118.9, 95.4);
     }
-    if (auto w = swap(8, 14, true, {amelia}, std::nullopt, "Would rather keep mornings"))
+    if (auto w = swap(8, 14, true, {amelia}, std::nullopt, "Would rather keep mornings")) {
         (void)requests::swaps::reject(db, m, w->id);
-    if (auto w = swap(9, 16, true, {amelia}, std::nullopt, nullptr))
+        p.happened(Kind::swap, w->id, 122.3, 0, 100.1);
+    }
+    if (auto w = swap(9, 16, true, {amelia}, std::nullopt, nullptr)) {
         (void)requests::swaps::cancel(db, m, std::nullopt, w->id);
+        p.happened(Kind::swap, w->id, 80.6, 0, 52.2);
+    }
 }
 
 void seed_claims(RequestPlanner& p, const std::string& amelia) {
@@ -157,20 +185,22 @@ void seed_claims(RequestPlanner& p, const std::string& amelia) {
                                           note ? std::optional<std::string>(note) : std::nullopt);
         return c ? c.value().id : std::string();
     };
+    using store::requests::Kind;
     // An open shift with two rival claims.
     auto rivals = p.shift(3, 15, 4, {}, 1, 2);
     auto people = p.able(rivals, {amelia});
     for (std::size_t i = 0; i < people.size() && i < 2; ++i)
-        claim(rivals, people[i], i == 0 ? "I know this client well" : nullptr);
+        p.happened(Kind::claim,
+                   claim(rivals, people[i], i == 0 ? "I know this client well" : nullptr),
+                   i == 0 ? 30.4 : 9.1);
 
     // A claim outside the person's availability that would take them past the weekly limit:
     // a Friday of next week, after a heavy week of long days.
     int weekday = static_cast<int>(date::weekday{date::sys_days{p.today}}.iso_encoding());
     int monday = 8 - weekday;  // next week's Monday, 1 to 7 days ahead
     auto heavy = p.shift(monday + 4, 8, 10, {}, 4, 3);
-    auto flagged = p.able(heavy, {amelia}, [](const eligibility::Entry& e) {
-        return e.has("outside_availability");
-    });
+    auto flagged = p.able(
+        heavy, {amelia}, [](const eligibility::Entry& e) { return e.has("outside_availability"); });
     if (!flagged.empty()) {
         const auto& who = flagged.front();
         for (int d : {0, 1, 2, 3, 5}) {
@@ -181,7 +211,7 @@ void seed_claims(RequestPlanner& p, const std::string& amelia) {
             extra.notes = "Long day covering a colleague's leave";
             store::shifts::update(db, extra);
         }
-        claim(heavy, who, "Extra hours would help this month");
+        p.happened(Kind::claim, claim(heavy, who, "Extra hours would help this month"), 14.6);
     }
 
     // An open shift the demo sign-in may claim, left for her.
@@ -199,15 +229,23 @@ void seed_claims(RequestPlanner& p, const std::string& amelia) {
     auto takers = p.able(taken, {amelia});
     if (takers.size() >= 2) {
         auto won = claim(taken, takers[0], nullptr);
-        claim(taken, takers[1], "Can do if needed");
+        auto lost = claim(taken, takers[1], "Can do if needed");
         (void)requests::claims::approve(db, m, won);
+        p.happened(Kind::claim, won, 97.3, 0, 50.8);
+        p.happened(Kind::claim, lost, 73.9, 0, 50.8);
     }
     auto turned = p.shift(7, 10, 4, {}, 2, 6);
-    if (auto who = p.able(turned, {amelia}); !who.empty())
-        (void)requests::claims::decline(db, m, claim(turned, who.front(), nullptr));
+    if (auto who = p.able(turned, {amelia}); !who.empty()) {
+        auto id = claim(turned, who.front(), nullptr);
+        (void)requests::claims::decline(db, m, id);
+        p.happened(Kind::claim, id, 121.5, 0, 99.2);
+    }
     auto withdrawn = p.shift(8, 11, 4, {}, 2, 7);
-    if (auto who = p.able(withdrawn, {amelia}); !who.empty())
-        (void)requests::claims::cancel(db, m, std::nullopt, claim(withdrawn, who.front(), nullptr));
+    if (auto who = p.able(withdrawn, {amelia}); !who.empty()) {
+        auto id = claim(withdrawn, who.front(), nullptr);
+        (void)requests::claims::cancel(db, m, std::nullopt, id);
+        p.happened(Kind::claim, id, 66.2, 0, 59.7);
+    }
     // A claim nobody decided before its shift began: the shift now lies behind us.
     auto missed = p.shift(1, 12, 3, {}, 2, 8);
     if (auto who = p.able(missed, {amelia}); !who.empty()) {
@@ -216,6 +254,9 @@ void seed_claims(RequestPlanner& p, const std::string& amelia) {
         missed.end_at = zones::format_instant(p.local(-1, 15));
         store::shifts::update(db, missed);
         if (!id.empty()) requests::claims::expire_started(db);
+        // Made three days ago; it expired as the shift began.
+        auto began = std::chrono::duration<double>(zones::now() - p.local(-1, 12)).count() / 3600;
+        p.happened(Kind::claim, id, 71.4, 0, began);
     }
 }
 
@@ -230,12 +271,15 @@ void seed_time_off(RequestPlanner& p, const std::string& amelia) {
         auto r = requests::time_off::submit(db, m, who, in);
         return r ? r.value().id : std::string();
     };
+    using store::requests::Kind;
     std::set<std::string> used{amelia};
     // Amelia asks for next Friday off (the bell's demo notification says so).
     int friday =
         (5 - static_cast<int>(date::weekday{date::sys_days{p.today}}.iso_encoding()) + 7) % 7;
-    ask(amelia, friday == 0 ? 7 : friday, friday == 0 ? 7 : friday, "personal",
-        "My sister's graduation");
+    p.happened(Kind::time_off,
+               ask(amelia, friday == 0 ? 7 : friday, friday == 0 ? 7 : friday, "personal",
+                   "My sister's graduation"),
+               45.3);
 
     // Pending requests over one and over three shifts the person still holds.
     auto find_range = [&](int wanted, int max_len) -> std::tuple<std::string, int, int> {
@@ -249,11 +293,12 @@ void seed_time_off(RequestPlanner& p, const std::string& amelia) {
         return {"", 0, 0};
     };
     if (auto [who, from, to] = find_range(1, 1); !who.empty()) {
-        ask(who, from, to, "sick", "Minor surgery");
+        p.happened(Kind::time_off, ask(who, from, to, "sick", "Minor surgery"), 7.8);
         used.insert(who);
     }
     if (auto [who, from, to] = find_range(3, 5); !who.empty()) {
-        ask(who, from, to, "vacation", "Trip to the coast booked months ago");
+        p.happened(Kind::time_off,
+                   ask(who, from, to, "vacation", "Trip to the coast booked months ago"), 74.2);
         used.insert(who);
     }
     // History: approved, declined, withdrawn.
@@ -268,6 +313,9 @@ void seed_time_off(RequestPlanner& p, const std::string& amelia) {
             db, m, declined, std::string("We are short that day - can you pick another date?"));
         auto withdrawn = ask(rest[2], 26, 27, "personal", nullptr);
         (void)requests::time_off::cancel(db, m, std::nullopt, withdrawn);
+        p.happened(Kind::time_off, approved, 218.5, 0, 169.9);
+        p.happened(Kind::time_off, declined, 146.1, 0, 122.6);
+        p.happened(Kind::time_off, withdrawn, 243.7, 0, 194.4);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "domain/audit.hpp"
 
+#include <set>
+
 #include "store/actor.hpp"
 #include "store/audit_store.hpp"
 #include "util/ids.hpp"
@@ -29,6 +31,46 @@ void record(store::Connection& db, const std::string& org_id, const Member* who,
     row.created_at = now_iso();
     if (!store::current_write_id().empty()) row.write_id = store::current_write_id();
     store::audit::insert(db, row);
+}
+
+namespace {
+
+// The flag columns of the audited tables' allowed columns. Each name is a flag wherever it
+// appears; a child table's values are recorded under its parent's name, so one list serves.
+const std::set<std::string, std::less<>>& flag_columns() {
+    static const std::set<std::string, std::less<>> names = {
+        "active",
+        "billing_approved",
+        "breaks_enabled",
+        "clients_enabled",
+        "email_verified",
+        "enabled",
+        "geofence_enabled",
+        "granted",
+        "is_adjusted",
+        "mobile_availability_enabled",
+        "mobile_clock_enabled",
+        "mobile_time_off_enabled",
+        "no_show_auto_flag",
+        "open_for_pickup",
+        "open_shift_auto_approve",
+        "payroll_approved",
+        "publish",
+    };
+    return names;
+}
+
+}  // namespace
+
+nlohmann::json values_of(const std::optional<std::string>& stored) {
+    if (!stored) return nullptr;
+    auto v = nlohmann::json::parse(*stored, nullptr, false);
+    if (v.is_discarded()) return nullptr;
+    if (!v.is_object()) return v;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it->is_number_integer() && flag_columns().count(it.key()))
+            *it = it->get<std::int64_t>() != 0;
+    return v;
 }
 
 }  // namespace rotaly::audit

@@ -18,4 +18,8 @@ void record(store::Connection& db, const std::string& org_id, const Member* who,
             const std::string& action, const std::string& table_name, const std::string& record_id,
             const nlohmann::json& before, const nlohmann::json& after);
 
+// An entry's stored before/after values as JSON for readers: the flag columns, stored as
+// 0/1 integers on both engines, come out as true/false; null for none (or unreadable).
+nlohmann::json values_of(const std::optional<std::string>& stored);
+
 }  // namespace rotaly::audit

@@ -239,10 +239,10 @@ double Batch::week_hours(zones::Instant start, const std::string& shift_id,
         auto week_to =
             zones::start_of_local_day(facts.org_zone, date::year_month_day{monday + date::days{7}});
         week_it = facts.weeks.emplace(week_from, decltype(facts.weeks)::mapped_type{}).first;
-        for (const auto& b : store::recommend_facts::booked(
+        // Counted in the week it starts.
+        for (const auto& b : store::recommend_facts::booked_starting(
                  db_, org_id_, zones::format_instant(week_from), zones::format_instant(week_to))) {
             auto bs = instant_of(b.start_at);
-            if (bs < week_from || bs >= week_to) continue;  // counted in the week it starts
             week_it->second[b.staff_id].emplace_back(b.shift_id,
                                                      hours_between(bs, instant_of(b.end_at)));
         }

@@ -40,11 +40,9 @@ History load(store::Connection& db, const std::string& org_id, Day first, Day la
     h.zone = shifts::zone_for(db, org_id, std::nullopt);
     auto from = zones::start_of_local_day(h.zone, date::year_month_day{first});
     auto to = zones::start_of_local_day(h.zone, date::year_month_day{last_exclusive});
-    h.facts = store::insight::starting_in(db, org_id, zones::format_instant(from),
-                                          zones::format_instant(to));
-    for (const auto& w : h.facts.shifts) {
-        const auto& s = w.shift;
-        if (s.status == "cancelled") continue;
+    // What the forecasts count, and the names they show: not the people or the segments.
+    for (const auto& s : store::insight::headcounts_starting_in(
+             db, org_id, zones::format_instant(from), zones::format_instant(to), h.facts)) {
         auto a = zones::parse_instant(s.start_at);
         auto b = zones::parse_instant(s.end_at);
         if (!a || !b) continue;
@@ -53,8 +51,7 @@ History load(store::Connection& db, const std::string& org_id, Day first, Day la
         x.location = s.location_id.value_or("");
         x.client_id = s.client_id;
         x.worked = s.status != "draft";
-        auto it = h.facts.workers.find(s.id);
-        x.people = it == h.facts.workers.end() ? 0 : std::ssize(it->second);
+        x.people = s.people;
         x.hours = std::chrono::duration<double>(*b - *a).count() / 3600.0;
         h.shifts.push_back(x);
     }

@@ -10,6 +10,7 @@
 
 #include "domain/accounts.hpp"
 #include "domain/availability.hpp"
+#include "domain/eligibility.hpp"
 #include "domain/policy.hpp"
 #include "domain/presence.hpp"
 #include "domain/rates.hpp"
@@ -269,28 +270,23 @@ Result<ClientSummary> client_summary(store::Connection& db, const std::string& o
 
 Result<std::vector<ShiftLine>> clashes(store::Connection& db, const std::string& org_id,
                                        const std::string& staff_id) {
-    if (!store::staff::find(db, org_id, staff_id)) return not_found("Staff member not found.");
-    std::vector<availability::Window> windows;
-    for (const auto& w : store::availability::of_staff(db, org_id, staff_id)) {
-        auto a = zones::parse_time_of_day(w.start_time);
-        auto b = zones::parse_time_of_day(w.end_time);
-        if (a && b) windows.push_back({w.day_of_week, *a, *b});
-    }
-    auto org_zone = zones::zone_or_utc("", store::shift_people::org_zone(db, org_id));
+    auto person = store::shift_people::staff(db, org_id, staff_id);
+    if (!person) return not_found("Staff member not found.");
     auto t = zones::now();
     Zones zones(db, org_id);
+    // The one eligibility judgement, as recommendations make it: time off on a day the shift
+    // touches first, then availability read in the shift's zone.
+    eligibility::Batch batch(db, org_id);
     std::vector<ShiftLine> out;
     for (auto& brief : store::people::assigned_starting(
              db, org_id, staff_id, zones::format_instant(t), plus_days(t, clash_days))) {
-        auto start = instant_of(brief.start_at);
-        auto end = instant_of(brief.end_at);
-        // Time off is kept in whole days of the organisation's zone, as recommendations read it.
-        auto day = zones::format_date(zones::local_date_of(org_zone, start));
+        auto shift = store::shifts::find(db, org_id, brief.shift_id);
+        if (!shift) continue;
+        auto judged = batch.judge(*shift, {*person}).front();
         std::string reason;
-        if (store::shift_people::on_time_off(db, org_id, staff_id, day))
+        if (judged.has("time_off"))
             reason = "time_off";
-        else if (!windows.empty() &&
-                 !availability::covers(windows, zones.of(brief.location_id), start, end))
+        else if (judged.has("outside_availability"))
             reason = "outside_availability";
         if (reason.empty()) continue;
         auto line = line_of(zones, std::move(brief));

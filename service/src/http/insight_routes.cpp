@@ -1,6 +1,7 @@
 // Insight: each user's dashboard layout, the money figures (owners and managers), the
 // reports (reports.view) and the margin per client and visit.
 
+#include "domain/audit.hpp"
 #include "domain/dashboard_layout.hpp"
 #include "domain/forecast.hpp"
 #include "domain/insight.hpp"
@@ -27,12 +28,6 @@ json hours_lines(const std::vector<insight::HoursLine>& lines, const char* name_
         out.push_back(
             {{name_key, l.name}, {"shift_count", l.shift_count}, {"total_hours", l.total_hours}});
     return out;
-}
-
-json parsed_or_null(const std::optional<std::string>& text) {
-    if (!text) return nullptr;
-    auto v = json::parse(*text, nullptr, false);
-    return v.is_discarded() ? json(nullptr) : v;
 }
 
 std::optional<std::string> instant_query(const RequestContext& ctx, const char* name) {
@@ -250,8 +245,8 @@ void register_insight_routes(Api& api) {
                            {"action", r.action},
                            {"table_name", r.table_name},
                            {"record_id", r.record_id},
-                           {"old_data", parsed_or_null(r.before_data)},
-                           {"new_data", parsed_or_null(r.after_data)}});
+                           {"old_data", audit::values_of(r.before_data)},
+                           {"new_data", audit::values_of(r.after_data)}});
         return Reply::json(out);
     });
 }

@@ -216,14 +216,16 @@ void register_office(Api& api) {
              });
     api.post("/api/swap-requests/{id}/decline", Access::needs("swaps.manage"),
              [](RequestContext& ctx) {
-                 requests::swaps::decline(ctx.db(), ctx.auth(), std::nullopt,
+                 auto body = Body::parse(ctx.req);
+                 requests::swaps::decline(ctx.db(), ctx.auth(), opt_staff_param(body),
                                           id_param(ctx, "id", "Swap request"))
                      .take();
                  return Reply::none();
              });
     api.post("/api/swap-requests/{id}/cancel", Access::needs("swaps.manage"),
              [](RequestContext& ctx) {
-                 requests::swaps::cancel(ctx.db(), ctx.auth(), std::nullopt,
+                 auto body = Body::parse(ctx.req);
+                 requests::swaps::cancel(ctx.db(), ctx.auth(), opt_staff_param(body),
                                          id_param(ctx, "id", "Swap request"))
                      .take();
                  return Reply::none();
@@ -250,7 +252,9 @@ void register_office(Api& api) {
         return claim_created(ctx, row);
     });
     api.post("/api/claims/{id}/cancel", Access::needs("claims.manage"), [](RequestContext& ctx) {
-        requests::claims::cancel(ctx.db(), ctx.auth(), std::nullopt, id_param(ctx, "id", "Claim"))
+        auto body = Body::parse(ctx.req);
+        requests::claims::cancel(ctx.db(), ctx.auth(), opt_staff_param(body),
+                                 id_param(ctx, "id", "Claim"))
             .take();
         return Reply::none();
     });
@@ -273,7 +277,8 @@ void register_office(Api& api) {
     });
     api.post("/api/time-off/{id}/cancel", Access::needs("time_off.manage"),
              [](RequestContext& ctx) {
-                 requests::time_off::cancel(ctx.db(), ctx.auth(), std::nullopt,
+                 auto body = Body::parse(ctx.req);
+                 requests::time_off::cancel(ctx.db(), ctx.auth(), opt_staff_param(body),
                                             id_param(ctx, "id", "Time-off request"))
                      .take();
                  return Reply::none();

@@ -69,6 +69,24 @@ RangeFacts starting_in(Connection& db, const std::string& org_id, const std::str
     return f;
 }
 
+std::vector<Headcount> headcounts_starting_in(Connection& db, const std::string& org_id,
+                                              const std::string& from, const std::string& to,
+                                              RangeFacts& named) {
+    std::vector<Headcount> out;
+    auto st = db.prepare(
+        "SELECT s.start_at, s.end_at, s.status, s.location_id, s.client_id, "
+        "(SELECT COUNT(*) FROM shift_assignments a WHERE a.shift_id = s.id AND a.org_id = ?1) "
+        "FROM shifts s WHERE s.org_id = ?1 AND s.start_at >= ?2 AND s.start_at < ?3 "
+        "AND s.status <> 'cancelled' ORDER BY s.start_at, s.id");
+    st.bind_all(org_id, from, to);
+    while (st.step())
+        out.push_back(
+            {st.text(0), st.text(1), st.text(2), st.opt_text(3), st.opt_text(4), st.integer(5)});
+    named.client_names = names(db, "SELECT id, full_name FROM clients WHERE org_id = ?1", org_id);
+    named.location_names = names(db, "SELECT id, name FROM locations WHERE org_id = ?1", org_id);
+    return out;
+}
+
 std::map<std::string, WorkedWindow> worked_windows(Connection& db, const std::string& org_id,
                                                    const std::string& from, const std::string& to) {
     auto st = db.prepare(

@@ -42,6 +42,21 @@ struct RangeFacts {
 // organisation's names. `from`, `to` are instants in the stored text form.
 RangeFacts starting_in(Connection& db, const std::string& org_id, const std::string& from,
                        const std::string& to);
+// What the forecasts count of a shift: when, where, for whom, its status and how many hold it.
+struct Headcount {
+    std::string start_at;
+    std::string end_at;
+    std::string status;
+    std::optional<std::string> location_id;
+    std::optional<std::string> client_id;
+    std::int64_t people = 0;
+};
+// Every non-cancelled shift starting in [from, to), by start, with its headcount (counted by
+// the database, without reading the people); `names` gets the organisation's client and
+// location names.
+std::vector<Headcount> headcounts_starting_in(Connection& db, const std::string& org_id,
+                                              const std::string& from, const std::string& to,
+                                              RangeFacts& names);
 // The clock windows of the shifts starting in [from, to), by shift id.
 std::map<std::string, WorkedWindow> worked_windows(Connection& db, const std::string& org_id,
                                                    const std::string& from, const std::string& to);

@@ -49,6 +49,10 @@ std::vector<WindowRow> availability(Connection& db, const std::string& org_id);
 // Non-cancelled assigned shifts overlapping [from, to).
 std::vector<BookedRow> booked(Connection& db, const std::string& org_id, const std::string& from,
                               const std::string& to);
+// Non-cancelled assigned shifts starting in [from, to), without their location: a week's
+// bookings of the whole organisation, read from the indexes alone.
+std::vector<BookedRow> booked_starting(Connection& db, const std::string& org_id,
+                                       const std::string& from, const std::string& to);
 // Approved time off touching any day of [from_day, to_day].
 std::vector<TimeOffRow> time_off_between(Connection& db, const std::string& org_id,
                                          const std::string& from_day, const std::string& to_day);

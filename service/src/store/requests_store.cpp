@@ -332,4 +332,32 @@ std::vector<ShiftFacts> open_shifts(Connection& db, const std::string& org_id,
     return out;
 }
 
+void set_times(Connection& db, const std::string& org_id, Kind kind, const std::string& id,
+               const std::string& created_at, const std::string& responded_at,
+               const std::string& decided_at) {
+    const char* sql = nullptr;
+    switch (kind) {
+        case Kind::swap:
+            sql =
+                "UPDATE swap_requests SET created_at = ?3, "
+                "responded_at = CASE WHEN responded_at IS NULL THEN NULL ELSE ?4 END, "
+                "decided_at = CASE WHEN decided_at IS NULL THEN NULL ELSE ?5 END "
+                "WHERE org_id = ?1 AND id = ?2";
+            break;
+        case Kind::claim:
+            sql =
+                "UPDATE open_shift_claims SET created_at = ?3, "
+                "decided_at = CASE WHEN decided_at IS NULL OR CAST(?4 AS TEXT) IS NULL "
+                "THEN decided_at ELSE ?5 END WHERE org_id = ?1 AND id = ?2";
+            break;
+        case Kind::time_off:
+            sql =
+                "UPDATE time_off_requests SET created_at = ?3, "
+                "decided_at = CASE WHEN decided_at IS NULL OR CAST(?4 AS TEXT) IS NULL "
+                "THEN decided_at ELSE ?5 END WHERE org_id = ?1 AND id = ?2";
+            break;
+    }
+    db.prepare(sql).bind_all(org_id, id, created_at, responded_at, decided_at).run();
+}
+
 }  // namespace rotaly::store::requests

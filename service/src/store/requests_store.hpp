@@ -150,4 +150,11 @@ std::vector<HeldSpan> held_spans_between(Connection& db, const std::string& org_
 std::vector<ShiftFacts> open_shifts(Connection& db, const std::string& org_id,
                                     const std::string& from, const std::string& to);
 
+// When a request was made, and answered and decided where it was (the demo's history, told
+// as it happened): a time the request never had stays empty whatever is passed.
+enum class Kind { swap, claim, time_off };
+void set_times(Connection& db, const std::string& org_id, Kind kind, const std::string& id,
+               const std::string& created_at, const std::string& responded_at,
+               const std::string& decided_at);
+
 }  // namespace rotaly::store::requests

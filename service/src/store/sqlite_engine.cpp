@@ -133,6 +133,10 @@ class SqliteConnection final : public Connection {
         exec("PRAGMA foreign_keys = ON");
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA synchronous = NORMAL");
+        // Read pages in place from the operating system's cache instead of copying each into
+        // this connection's small page cache: range reads over a year of shifts revisit
+        // thousands of index pages per request.
+        exec("PRAGMA mmap_size = 268435456");
     }
     ~SqliteConnection() override {
         if (db_) sqlite3_close_v2(db_);
