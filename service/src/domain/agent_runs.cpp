@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <list>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -315,14 +316,36 @@ void fill_shifts(Run& r) {
         auto start = zones::parse_instant(s.start_at);
         return start && policy::check_cutoff(pol, policy::Gate::reassign, *start, zones::now());
     };
-    auto fits = [](const recommend::Candidate& c) {
-        return !c.has_conflict && !c.would_exceed_weekly_limit && c.missing_skills.empty();
+    // People who asked for time off are not put on those days while the request is open.
+    auto org_zone = zones::find_zone(store::shift_people::org_zone(db, org));
+    if (!org_zone) org_zone = zones::find_zone("UTC");
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> asked_off;
+    for (const auto& l : requests::time_off::list(db, org, {std::string("pending"), std::nullopt}))
+        asked_off[l.row.staff_id].push_back({l.row.start_date, l.row.end_date});
+    auto day_of = [&](const std::string& start_at) {
+        auto t = zones::parse_instant(start_at);
+        return t ? zones::format_date(zones::local_date_of(org_zone, *t)) : std::string();
+    };
+    std::string shift_day;
+    auto fits = [&](const recommend::Candidate& c) {
+        if (c.has_conflict || c.would_exceed_weekly_limit || !c.missing_skills.empty())
+            return false;
+        auto it = asked_off.find(c.staff_id);
+        if (it != asked_off.end())
+            for (const auto& [from, to] : it->second)
+                if (from <= shift_day && shift_day <= to) return false;
+        return true;
+    };
+    // A shift staff have claimed is left to the claim decision.
+    auto claimed = [&](const store::ShiftRow& s) {
+        return !store::requests::claims::pending_of_shift(db, org, s.id).empty();
     };
     // Nothing to do: every unfilled shift is inside its cut-off, or already offered for
     // pickup with nobody who fits.
     bool any = false;
     for (const auto& s : open) {
-        if (inside_cutoff(s)) continue;
+        if (inside_cutoff(s) || claimed(s)) continue;
+        shift_day = day_of(s.start_at);
         if (!s.open_for_pickup) any = true;
         if (!any && r.offers("recommend_staff"))
             if (auto ranked = recommend::for_shift(db, r.who, s.id))
@@ -332,8 +355,8 @@ void fill_shifts(Run& r) {
     if (!any)
         return skip(r, "Nothing to do: the " + std::to_string(open.size()) + " unfilled shift" +
                            (open.size() == 1 ? "" : "s") + " in the next " + days +
-                           " are already offered for pickup or inside the cut-off, and nobody "
-                           "else fits.");
+                           " are claimed by staff, inside the cut-off, or already offered for "
+                           "pickup with nobody who fits.");
     read(r, "list_unfilled_shifts", {{"horizon_days", r.agent.horizon_days}},
          "Found " + std::to_string(open.size()) + " unfilled shift" +
              (open.size() == 1 ? "" : "s") + " in the next " + days);
@@ -344,6 +367,11 @@ void fill_shifts(Run& r) {
             note(r, "decision", span + ": inside the reassignment cut-off; left for a person.");
             continue;
         }
+        if (claimed(s)) {
+            note(r, "decision", span + ": staff have claimed it; left for the claim decision.");
+            continue;
+        }
+        shift_day = day_of(s.start_at);
         std::optional<recommend::Candidate> pick;
         std::vector<std::string> passed;
         if (r.offers("recommend_staff")) {
@@ -355,7 +383,10 @@ void fill_shifts(Run& r) {
             read(r, "recommend_staff", {{"shift_id", s.id}},
                  "Scored " + std::to_string(ranked.value().size()) + " candidates for " + span);
             for (const auto& c : ranked.value()) {
-                if (c.has_conflict) {
+                if (!fits(c) && !c.has_conflict && !c.would_exceed_weekly_limit &&
+                    c.missing_skills.empty()) {
+                    passed.push_back(c.full_name + " (asked for time off)");
+                } else if (c.has_conflict) {
                     passed.push_back(c.full_name + " (another shift)");
                 } else if (c.would_exceed_weekly_limit) {
                     passed.push_back(c.full_name + " (overtime)");
