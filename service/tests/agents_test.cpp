@@ -305,6 +305,36 @@ TEST_F(AgentsTest, cut_offs_and_the_horizon_bind_the_agent) {
     EXPECT_NE(idle["summary"].get<std::string>().find("Nothing to do"), std::string::npos);
 }
 
+TEST_F(AgentsTest, claimed_shifts_and_days_asked_off_are_left_to_people) {
+    auto ann = make_staff(owner, "Ann Able");
+    auto bob = make_staff(owner, "Bob Baker");
+    auto asked_off = shift_in(3);
+    auto claimed = shift_in(5);
+    auto day =
+        zones::format_date(date::year_month_day{date::floor<date::days>(now()) + date::days(3)});
+    ASSERT_EQ(
+        post("/api/time-off",
+             {{"staff_id", ann}, {"start_date", day}, {"end_date", day}, {"kind", "vacation"}},
+             owner)
+                .status /
+            100,
+        2);
+    ASSERT_EQ(post("/api/shifts/" + claimed + "/publish", json::object(), owner).status / 100, 2);
+    ASSERT_EQ(post("/api/shifts/" + claimed + "/open-for-pickup", {{"open", true}}, owner).status,
+              200);
+    auto claim = post("/api/claims", {{"staff_id", bob}, {"shift_id", claimed}}, owner);
+    ASSERT_EQ(claim.status / 100, 2) << claim;
+    auto id = hire();
+    go_live(id);
+    auto r = run(id);
+    EXPECT_EQ(r["status"], "completed") << r;
+    EXPECT_EQ(assigned(asked_off), std::vector<std::string>{bob});  // Ann asked for the day
+    EXPECT_TRUE(assigned(claimed).empty());                         // Bob's claim decides it
+    std::string steps = r["steps"].dump();
+    EXPECT_NE(steps.find("Ann Able (asked for time off)"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("left for the claim decision"), std::string::npos) << steps;
+}
+
 TEST_F(AgentsTest, nothing_to_do_is_skipped_with_the_reason) {
     auto id = hire();
     auto r = run(id);
