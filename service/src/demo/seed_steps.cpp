@@ -23,6 +23,7 @@ std::vector<SeedStep> seed_steps() {
         {"requests", seed_demo_requests},
         {"integrations", seed_demo_integrations},  // alerts, rules, chat, webhooks, deliveries
         {"console", seed_demo_console},            // support tickets, a suspended organisation
+        {"agents", seed_demo_agents},  // Shift Filler live with a fortnight of runs; Request Desk
     };
 }
 

@@ -26,6 +26,8 @@ void register_request_routes(Api& api);
 void register_integrations_routes(Api& api);
 // Operator console: the operator's sign-in, organisations, support tickets.
 void register_admin_routes(Api& api);
+// Office agents: catalogue, hiring, settings, runs and undo.
+void register_agent_routes(Api& api);
 
 void register_all_routes(Api& api) {
     register_app_version_routes(api);
@@ -46,6 +48,7 @@ void register_all_routes(Api& api) {
     register_request_routes(api);
     register_integrations_routes(api);
     register_admin_routes(api);
+    register_agent_routes(api);
 }
 
 }  // namespace rotaly::http

@@ -115,6 +115,12 @@ bool kept_by_triggers(const Table& t) {
     return t.name == "org_versions";
 }
 
+// Moved on by triggers as the rows are copied, yet copied as they stand (undo compares them):
+// an organisation's marks are replaced once its rows are all there.
+bool copied_last(const Table& t) {
+    return t.name == "record_marks";
+}
+
 }  // namespace
 
 CopyReport copy_database(Connection& from, Connection& to) {
@@ -131,6 +137,8 @@ CopyReport copy_database(Connection& from, Connection& to) {
         Transaction tx(to);
         for (const auto& t : tables) {
             if (t.name == "organisations" || kept_by_triggers(t)) continue;
+            // The built-in agent catalogue is seeded by a migration: the source's rows win.
+            if (t.name == "agent_types") to.prepare("DELETE FROM agent_types").run();
             copy_rows(from, to, t, t.has_org_id ? "WHERE org_id IS NULL" : "", "");
         }
         tx.commit();
@@ -145,7 +153,8 @@ CopyReport copy_database(Connection& from, Connection& to) {
         for (const auto& t : tables) {
             if (t.name == "organisations")
                 copy_rows(from, to, t, "WHERE id = ?1", org);
-            else if (t.has_org_id && !kept_by_triggers(t) && !names_other_accounts(t))
+            else if (t.has_org_id && !kept_by_triggers(t) && !names_other_accounts(t) &&
+                     !copied_last(t))
                 copy_rows(from, to, t, "WHERE org_id = ?1", org);
         }
         tx.commit();
@@ -156,6 +165,13 @@ CopyReport copy_database(Connection& from, Connection& to) {
         for (const auto& t : tables)
             if (t.has_org_id && names_other_accounts(t))
                 copy_rows(from, to, t, "WHERE org_id = ?1", org);
+        for (const auto& t : tables)
+            if (copied_last(t)) {
+                to.prepare("DELETE FROM " + quoted(t.name) + " WHERE org_id = ?1")
+                    .bind_all(org)
+                    .run();
+                copy_rows(from, to, t, "WHERE org_id = ?1", org);
+            }
         tx.commit();
     }
     for (const auto& t : tables) {

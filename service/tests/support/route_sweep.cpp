@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "domain/operators.hpp"
+#include "store/agents_store.hpp"
 #include "store/messages_store.hpp"
 
 namespace rotaly::testing {
@@ -266,6 +267,18 @@ const std::map<std::string, SampleRequest>& samples() {
         {"POST /api/admin/orgs/{id}/suspend", {"", std::nullopt}},
         {"POST /api/admin/orgs/{id}/reactivate", {"", std::nullopt}},
         {"POST /api/admin/support-tickets/{id}/status", {"", json{{"status", "closed"}}}},
+        {"POST /api/admin/agent-types",
+         {"", json{{"code", "sweep_helper"}, {"name", "Sweep Helper"}, {"provider", "local"}}}},
+        {"PUT /api/admin/agent-types/{id}", {"", json{{"tagline", "Announced for the sweep"}}}},
+        {"DELETE /api/admin/agent-types/{id}", {"", std::nullopt}},
+        // Office agents: hiring, one setting per change, switches, runs and undo.
+        {"POST /api/agents/hire", {"", json{{"agent_type_code", "shift_filler"}}}},
+        {"PUT /api/agents/{id}", {"", json{{"horizon_days", 21}}}},
+        {"POST /api/agents/{id}/pause", {"", json{{"paused", true}}}},
+        {"POST /api/agents/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/agents/{id}/run", {"", json{{"dry_run", true}}}},
+        {"POST /api/agents/{id}/runs/{runId}/revert", {"", std::nullopt}},
+        {"POST /api/agents/{id}/actions/{actionId}/revert", {"", std::nullopt}},
     };
     return table;
 }
@@ -389,6 +402,21 @@ RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
         auto conn = app().pool().acquire();
         auto tickets = store::support::for_org(*conn, owner.org_id);
         if (!tickets.empty()) ids["support_ticket"] = tickets[0].id;
+    }
+    // The announced, not hireable agent type: the console may edit and delist it freely.
+    {
+        auto conn = app().pool().acquire();
+        if (auto t = store::agents::type_by_code(*conn, "payroll_prep")) ids["agent_type"] = t->id;
+    }
+    // Office agents: the demo's Shift Filler, a run of it with a change that can be undone.
+    ids["agent"] = first_id("/api/agents");
+    for (const auto& run : get("/api/agents/" + ids["agent"] + "/runs", owner).data) {
+        auto detail = get("/api/agents/" + ids["agent"] + "/runs/" + run.value("id", ""), owner);
+        for (const auto& action : detail.data.value("actions", json::array()))
+            if (action.value("undo", false) && !ids.count("action")) {
+                ids["run"] = run.value("id", "");
+                ids["action"] = action.value("id", "");
+            }
     }
 
     auto conn = app().pool().acquire();
