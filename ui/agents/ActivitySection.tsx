@@ -2,8 +2,9 @@
 import { Ban, Check, ChevronDown, ChevronRight, Eye, Loader2, TriangleAlert } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../core/dialogs/errorText";
+import { listLocations, listStaff } from "../core/reference";
 import { getRun, listRuns, revertAction, revertRun, startRun } from "./api";
-import { changeView } from "./changes";
+import { changeView, type ChangeContext } from "./changes";
 import {
   actionUndo,
   activityLabel,
@@ -41,17 +42,19 @@ function ActionRow({
   action,
   undoing,
   failure,
+  context,
   onUndo,
 }: {
   action: AgentAction;
   undoing: boolean;
   failure: string | undefined;
+  context: ChangeContext;
   onUndo: () => void;
 }) {
   const shown = outcome(action.outcome);
   const { Icon, className } = MARKS[shown.mark];
   const undo = actionUndo(action);
-  const changes = (action.changes ?? []).map(changeView);
+  const changes = (action.changes ?? []).map((change) => changeView(change, context));
   return (
     <li className="py-2.5">
       <div className="flex flex-wrap items-center gap-2">
@@ -116,6 +119,7 @@ function RunBody({
   detail,
   undoing,
   failures,
+  context,
   onUndoAction,
   onUndoRun,
 }: {
@@ -123,6 +127,7 @@ function RunBody({
   detail: RunDetail | null | undefined;
   undoing: string | null;
   failures: Record<string, string>;
+  context: ChangeContext;
   onUndoAction: (action: AgentAction) => void;
   onUndoRun: () => void;
 }) {
@@ -142,6 +147,7 @@ function RunBody({
               action={action}
               undoing={undoing !== null}
               failure={failures[action.id]}
+              context={context}
               onUndo={() => onUndoAction(action)}
             />
           ))}
@@ -201,6 +207,25 @@ export function ActivitySection({ agentId, canRun }: { agentId: string; canRun: 
       mounted.current = false;
     };
   }, []);
+
+  // Changes name people and places by id: show their names where the lists can be read.
+  const [names, setNames] = useState<ReadonlyMap<string, string>>(new Map());
+  useEffect(() => {
+    let current = true;
+    void Promise.allSettled([listStaff(), listLocations()]).then(([staff, locations]) => {
+      if (!current) return;
+      const found = new Map<string, string>();
+      if (staff.status === "fulfilled")
+        for (const person of staff.value) found.set(person.id, person.full_name);
+      if (locations.status === "fulfilled")
+        for (const place of locations.value) found.set(place.id, place.name);
+      setNames(found);
+    });
+    return () => {
+      current = false;
+    };
+  }, []);
+  const context: ChangeContext = { names, formatInstant: localDateTime };
 
   const readDetail = useCallback(
     async (runId: string) => {
@@ -370,6 +395,7 @@ export function ActivitySection({ agentId, canRun }: { agentId: string; canRun: 
                       detail={details[run.id]}
                       undoing={undoing}
                       failures={failures}
+                      context={context}
                       onUndoAction={(action) =>
                         void undo(action.id, run.id, () => revertAction(agentId, action.id))
                       }

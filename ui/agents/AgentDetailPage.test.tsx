@@ -323,7 +323,7 @@ describe("the activity", () => {
     ]);
     expect(rows[1]).toHaveTextContent("Assign Amelia Carter to Tue 3 Jun 10:00–12:00");
     expect(within(rows[1]).getByRole("list", { name: "Changes" })).toHaveTextContent(
-      "Shift Tue 3 Jun 10:00–12:00Staff name— → Amelia Carter",
+      "ShiftAssigned staff— → Amelia Carter",
     );
     expect(rows[3]).toHaveTextContent("Shift is locked");
     expect(screen.getByText("2 step(s) · 1234 tokens · 0.42")).toBeInTheDocument();

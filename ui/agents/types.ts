@@ -69,8 +69,9 @@ export type ActionOutcome = "ok" | "skipped" | "denied" | "capped" | "error";
 
 /** One record an action wrote (or, in a preview, would have written). */
 export interface RecordChange {
-  /** What was written: a label, or the record's kind and id. */
-  record: string | { kind?: string; id?: string; label?: string } | null;
+  /** The kind of record written ("shift", "claim", "time_off"), or a label of its own. */
+  record: string | { kind?: string; label?: string } | null;
+  id?: string;
   before: Record<string, unknown> | null;
   after: Record<string, unknown> | null;
 }

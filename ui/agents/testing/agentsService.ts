@@ -70,9 +70,10 @@ export const action = (extra: Partial<AgentAction> = {}): AgentAction => ({
   description: "Assign Amelia Carter to Tue 3 Jun 10:00–12:00",
   changes: [
     {
-      record: "Shift Tue 3 Jun 10:00–12:00",
-      before: { staff_name: null, status: "open" },
-      after: { staff_name: "Amelia Carter", status: "open" },
+      record: "shift",
+      id: "s1",
+      before: { status: "open", open_for_pickup: false, assigned: [] },
+      after: { status: "open", open_for_pickup: false, assigned: ["st9"] },
     },
   ],
   ...extra,
@@ -85,6 +86,8 @@ export function agentsService(routes: Record<string, FakeRoute> = {}) {
     "GET /api/agents": [hiredAgent()],
     "GET /api/agents/a1": agent(),
     "GET /api/agents/a1/runs": [],
+    "GET /api/staff": [{ id: "st9", full_name: "Amelia Carter" }],
+    "GET /api/locations": [],
     ...routes,
   });
 }
