@@ -1,0 +1,59 @@
+// Helpers of the agents journeys: the roster's cards, a detail screen's runs, and a walk over
+// both screens for the accessibility checks and the pictures.
+import type { Locator, Page } from "playwright-core";
+
+/** The roster card of an agent type, by its name. */
+export const agentCard = (page: Page, name: string): Locator =>
+  page.getByRole("listitem", { name, exact: true });
+
+/** The run rows of the Activity section, newest first. */
+export const runRows = (page: Page): Locator =>
+  page.getByRole("region", { name: "Activity" }).locator("ul > li").filter({ has: page.locator("button[aria-expanded]") });
+
+/** Opens the roster and waits for its cards. */
+export async function openRoster(page: Page, baseUrl: string): Promise<void> {
+  await page.goto(`${baseUrl}/agents`);
+  await page.getByRole("heading", { name: "Office Agents" }).waitFor();
+  await page.getByText("Loading agents…").waitFor({ state: "detached" });
+  await page.getByRole("listitem").first().waitFor();
+}
+
+/** From the roster, the detail screen of a hired type, with its runs read. */
+export async function openAgent(page: Page, name: string): Promise<void> {
+  await agentCard(page, name).getByRole("button", { name: "Manage" }).click();
+  await page.getByRole("heading", { name, level: 1 }).waitFor();
+  const activity = page.getByRole("region", { name: "Activity" });
+  await activity.getByText("Loading…").waitFor({ state: "detached" });
+}
+
+/** Expands the run row (or collapses it) and waits for its actions. */
+export async function expandRun(row: Locator): Promise<void> {
+  await row.locator("button[aria-expanded]").first().click();
+  await row.getByText("Loading…").waitFor({ state: "detached" });
+  await row.getByText(/step\(s\) ·/).waitFor();
+}
+
+/**
+ * The roster, the demo's live Shift Filler with the newest run that did something expanded,
+ * and the cancel dialog (left with "Cancel").
+ */
+export async function walkAgentScreens(
+  page: Page,
+  baseUrl: string,
+  visit: (name: string) => Promise<void>,
+): Promise<void> {
+  await openRoster(page, baseUrl);
+  await visit("agents roster");
+  await openAgent(page, "Shift Filler");
+  await visit("agent detail");
+  const rows = runRows(page);
+  await rows.first().waitFor();
+  const busy = rows.filter({ hasNotText: /Didn't run/ }).first();
+  await expandRun(busy);
+  await visit("agent detail, a run expanded");
+  await page.getByRole("button", { name: "Cancel this agent" }).click();
+  await page.getByRole("alertdialog").waitFor();
+  await visit("cancel agent dialog");
+  await page.getByRole("alertdialog").getByRole("button", { name: "Cancel", exact: true }).click();
+  await page.getByRole("alertdialog").waitFor({ state: "detached" });
+}
