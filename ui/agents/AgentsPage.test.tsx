@@ -53,6 +53,8 @@ describe("the agent roster", () => {
     expect(within(payroll).getByText("Not yet available")).toBeInTheDocument();
     expect(within(payroll).queryByRole("button")).not.toBeInTheDocument();
     expect(payroll.querySelector("[data-icon]")).toHaveAttribute("data-icon", "Bot");
+    expect(payroll).toHaveAttribute("data-dimmed", "true");
+    expect(desk).not.toHaveAttribute("data-dimmed");
 
     await user.click(within(desk).getByRole("button", { name: "Hire" }));
     expect(within(desk).getByRole("button", { name: "Hire" })).toBeDisabled();

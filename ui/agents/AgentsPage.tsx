@@ -5,9 +5,14 @@ import { useNavigate } from "react-router";
 import { errorText } from "../core/dialogs/errorText";
 import { useRoleAccess } from "../core/stores/roleAccess";
 import { getCatalog, hireAgent, listAgents } from "./api";
-import { AgentIcon, Badge, cardClass, ErrorBox, primaryButton, secondaryButton } from "./parts";
+import { AgentIcon, Badge, ErrorBox, primaryButton, secondaryButton } from "./parts";
 import { cardState } from "./roster";
 import type { CatalogEntry, HiredAgent } from "./types";
+
+// A card that cannot be hired yet is dimmed by its surface, not by opacity: its text must stay
+// as readable as any other.
+const LIVE_CARD = "border-gray-200 bg-white dark:border-gray-700 dark:bg-gray-800";
+const DIMMED_CARD = "border-dashed border-gray-300 bg-gray-50 dark:border-gray-600 dark:bg-gray-900/60";
 
 export default function AgentsPage() {
   const navigate = useNavigate();
@@ -86,10 +91,11 @@ export default function AgentsPage() {
                 <li
                   key={entry.code}
                   aria-label={entry.name}
-                  className={`${cardClass} flex flex-col ${state.dimmed ? "opacity-60" : ""}`}
+                  data-dimmed={state.dimmed || undefined}
+                  className={`flex flex-col rounded-xl border p-5 ${state.dimmed ? DIMMED_CARD : LIVE_CARD}`}
                 >
                   <div className="flex items-start gap-3">
-                    <AgentIcon name={entry.icon} />
+                    <AgentIcon name={entry.icon} muted={state.dimmed} />
                     <div className="min-w-0 flex-1">
                       <h2 className="font-semibold text-gray-900 dark:text-gray-100">{entry.name}</h2>
                       {entry.tagline && (

@@ -6,12 +6,24 @@ import type { BadgeTone } from "./roster";
 const ICONS: Record<string, LucideIcon> = { CalendarCheck, Banknote, Receipt, UserCog, Bot };
 
 /** The type's pictogram; a missing or unknown name shows the robot. */
-export function AgentIcon({ name, size = "md" }: { name: string | null | undefined; size?: "md" | "lg" }) {
+export function AgentIcon({
+  name,
+  size = "md",
+  muted = false,
+}: {
+  name: string | null | undefined;
+  size?: "md" | "lg";
+  muted?: boolean;
+}) {
   const Icon = name && Object.hasOwn(ICONS, name) ? ICONS[name] : Bot;
   const box = size === "lg" ? "h-12 w-12" : "h-10 w-10";
   return (
     <span
-      className={`flex ${box} shrink-0 items-center justify-center rounded-xl bg-indigo-50 text-indigo-600 dark:bg-indigo-950/60 dark:text-indigo-300`}
+      className={`flex ${box} shrink-0 items-center justify-center rounded-xl ${
+        muted
+          ? "bg-gray-200 text-gray-500 dark:bg-gray-700 dark:text-gray-400"
+          : "bg-indigo-50 text-indigo-600 dark:bg-indigo-950/60 dark:text-indigo-300"
+      }`}
       data-icon={Icon === Bot ? "Bot" : name}
       aria-hidden="true"
     >
