@@ -13,7 +13,8 @@ let service: RunningService;
 let browser: Browser;
 let page: Page;
 
-const call = <T>(method: string, path: string, body?: unknown) => api<T>(page, service.baseUrl, method, path, body);
+const call = <T>(method: string, path: string, body?: unknown) =>
+  api<T>(page, service.baseUrl, method, path, body);
 
 interface Change {
   record: string;
@@ -41,6 +42,19 @@ beforeAll(async () => {
   service = await startService();
   browser = await launchBrowser();
   ({ page } = await signedInPage(browser, service.baseUrl));
+  // Two published shifts with nobody on them inside the horizon, an hour each (no overtime),
+  // so the agent surely has work whatever the demo's own agent filled already.
+  const { org_id } = await call<{ org_id: string }>("GET", "/api/auth/session");
+  const hour = Math.floor(Date.now() / 3_600_000) * 3_600_000;
+  for (const daysAhead of [3, 4]) {
+    const start = hour + daysAhead * 86_400_000;
+    await call("POST", "/api/shifts", {
+      org_id,
+      start_at: new Date(start).toISOString(),
+      end_at: new Date(start + 3_600_000).toISOString(),
+      publish: true,
+    });
+  }
 });
 
 afterAll(async () => {
@@ -52,16 +66,22 @@ afterAll(async () => {
 async function runWith(button: "Preview run" | "Run now"): Promise<void> {
   const activity = page.getByRole("region", { name: "Activity" });
   await activity.getByRole("button", { name: button }).click();
-  await expect.poll(() => activity.getByRole("button", { name: "Run now" }).isEnabled(), { timeout: 125_000 }).toBe(true);
+  await expect
+    .poll(() => activity.getByRole("button", { name: "Run now" }).isEnabled(), { timeout: 125_000 })
+    .toBe(true);
 }
 
 /** The descriptions of the newest run's actions with the given outcome label, as drawn. */
 async function drawnDescriptions(outcome: string): Promise<string[]> {
   const newest = runRows(page).first();
   await expandRun(newest);
-  const rows = newest.getByRole("list", { name: "Actions" }).locator(":scope > li").filter({ hasText: outcome });
+  const rows = newest
+    .getByRole("list", { name: "Actions" })
+    .locator(":scope > li")
+    .filter({ hasText: outcome });
   const texts: string[] = [];
-  for (const row of await rows.all()) texts.push(((await row.locator(":scope > p").first().textContent()) ?? "").trim());
+  for (const row of await rows.all())
+    texts.push(((await row.locator(":scope > p").first().textContent()) ?? "").trim());
   return texts;
 }
 
@@ -83,7 +103,9 @@ describe("an office agent", () => {
     const agentId = decodeURIComponent(new URL(page.url()).pathname.split("/").pop() ?? "");
     await page.getByText("Preview mode is on.").waitFor();
     await page.getByText("This agent hasn't run yet.", { exact: false }).waitFor();
-    expect(await page.getByRole("switch", { name: "Preview mode" }).getAttribute("aria-checked")).toBe("true");
+    expect(await page.getByRole("switch", { name: "Preview mode" }).getAttribute("aria-checked")).toBe(
+      "true",
+    );
 
     // Preview: every change is reported as "Preview only", none made, none offered for undo.
     await runWith("Preview run");
@@ -93,10 +115,16 @@ describe("an office agent", () => {
     expect(previewed.length).toBeGreaterThanOrEqual(2);
     expect(await previewRow.getByRole("button", { name: /^Undo/ }).count()).toBe(0);
     const [previewRun] = await call<Run[]>("GET", `/api/agents/${agentId}/runs`);
-    const previewActions = (await call<{ actions: Action[] }>("GET", `/api/agents/${agentId}/runs/${previewRun.id}`)).actions;
-    const previewedShift = previewActions.find((a) => a.outcome === "skipped" && a.tool === "assign_staff")?.changes[0];
+    const previewActions = (
+      await call<{ actions: Action[] }>("GET", `/api/agents/${agentId}/runs/${previewRun.id}`)
+    ).actions;
+    const previewedShift = previewActions.find((a) => a.outcome === "skipped" && a.tool === "assign_staff")
+      ?.changes[0];
     expect(previewedShift).toBeDefined();
-    const stillEmpty = await call<{ staff_id: string }[]>("GET", `/api/shifts/${previewedShift!.id}/assignments`);
+    const stillEmpty = await call<{ staff_id: string }[]>(
+      "GET",
+      `/api/shifts/${previewedShift!.id}/assignments`,
+    );
     expect(stillEmpty.map((a) => a.staff_id)).toEqual(previewedShift!.before?.assigned ?? []);
 
     // Live: the same changes, made.
@@ -110,12 +138,16 @@ describe("an office agent", () => {
 
     const [liveRun] = await call<Run[]>("GET", `/api/agents/${agentId}/runs`);
     expect(liveRun.dry_run).toBe(false);
-    const actions = (await call<{ actions: Action[] }>("GET", `/api/agents/${agentId}/runs/${liveRun.id}`)).actions;
+    const actions = (await call<{ actions: Action[] }>("GET", `/api/agents/${agentId}/runs/${liveRun.id}`))
+      .actions;
     const assignments = actions.filter((a) => a.outcome === "ok" && a.undo && a.tool === "assign_staff");
     expect(assignments.length).toBeGreaterThanOrEqual(2);
     const [undone, contested] = assignments;
     const rowOf = (action: Action) =>
-      liveRow.getByRole("list", { name: "Actions" }).locator(":scope > li").filter({ hasText: action.description ?? "" });
+      liveRow
+        .getByRole("list", { name: "Actions" })
+        .locator(":scope > li")
+        .filter({ hasText: action.description ?? "" });
 
     // Undo one assignment: the person leaves the shift again.
     await rowOf(undone).getByRole("button", { name: "Undo" }).click();
@@ -126,7 +158,9 @@ describe("an office agent", () => {
 
     // A person takes the other one's assignee off the shift: the agent's undo would clobber it.
     const contestedShift = contested.changes[0];
-    const placed = (contestedShift.after?.assigned ?? []).find((id) => !(contestedShift.before?.assigned ?? []).includes(id));
+    const placed = (contestedShift.after?.assigned ?? []).find(
+      (id) => !(contestedShift.before?.assigned ?? []).includes(id),
+    );
     expect(placed).toBeDefined();
     await call("DELETE", `/api/shifts/${contestedShift.id}/assignments/${placed}`);
 
@@ -142,9 +176,13 @@ describe("an office agent", () => {
     expect(((await runRefusal.textContent()) ?? "").length).toBeGreaterThan(0);
 
     // Refused means nothing changed: the person stays off, the other actions stay made.
-    const contestedNow = await call<{ staff_id: string }[]>("GET", `/api/shifts/${contestedShift.id}/assignments`);
+    const contestedNow = await call<{ staff_id: string }[]>(
+      "GET",
+      `/api/shifts/${contestedShift.id}/assignments`,
+    );
     expect(contestedNow.map((a) => a.staff_id)).not.toContain(placed);
-    const reread = (await call<{ actions: Action[] }>("GET", `/api/agents/${agentId}/runs/${liveRun.id}`)).actions;
+    const reread = (await call<{ actions: Action[] }>("GET", `/api/agents/${agentId}/runs/${liveRun.id}`))
+      .actions;
     expect(reread.filter((a) => a.reverted_at !== null).map((a) => a.id)).toEqual([undone.id]);
   }, 300_000);
 });

@@ -32,7 +32,9 @@ describe.each(["light", "dark"] as const)("agents screens in %s", (scheme) => {
       scheme,
     );
     await openRoster(page, service.baseUrl);
-    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(scheme === "dark");
+    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(
+      scheme === "dark",
+    );
     await page.waitForTimeout(300);
     await page.screenshot({ path: path.join(dir, `agents-roster-${scheme}.png`), fullPage: true });
 

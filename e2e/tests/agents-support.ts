@@ -8,7 +8,10 @@ export const agentCard = (page: Page, name: string): Locator =>
 
 /** The run rows of the Activity section, newest first. */
 export const runRows = (page: Page): Locator =>
-  page.getByRole("region", { name: "Activity" }).locator("ul > li").filter({ has: page.locator("button[aria-expanded]") });
+  page
+    .getByRole("region", { name: "Activity" })
+    .locator("ul > li")
+    .filter({ has: page.locator("button[aria-expanded]") });
 
 /** Opens the roster and waits for its cards. */
 export async function openRoster(page: Page, baseUrl: string): Promise<void> {
