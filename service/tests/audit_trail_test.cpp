@@ -39,6 +39,8 @@ const std::map<std::string, const char*> unaudited = {
     {"POST /api/support", "a message to the operator, not a change to the organisation"},
     {"POST /api/shifts/export", "a read"},
     {"PUT /api/dashboard", "the caller's own layout"},
+    {"POST /api/agents/{id}/run",
+     "starts a run: its record is the agent's log; its changes are audited as the agent's"},
 };
 
 class AuditTrail : public RouteSweepTest {
@@ -63,8 +65,11 @@ TEST_F(AuditTrail, every_write_route_leaves_an_entry) {
 
     // Tables whose changes are no change to the organisation's records.
     const std::set<std::string> bookkeeping = {
-        "audit_log", "sessions", "notifications", "staff_notifications",
-        "jobs",      "outbox",   "email_codes",   "org_versions"};
+        "audit_log", "sessions", "notifications", "staff_notifications", "jobs", "outbox",
+        "email_codes", "org_versions",
+        // An agent's own log of its runs and the undo journal.
+        "agent_runs", "agent_actions", "agent_steps", "change_sets", "change_set_rows",
+        "record_marks"};
     std::vector<std::string> silent, not_exercised;
     auto data = digest(org_id);
     for (const auto& r : route_table()) {

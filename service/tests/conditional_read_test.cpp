@@ -123,7 +123,11 @@ TEST_F(ConditionalReadTest, every_table_of_schedule_data_raises_the_version) {
         "dashboard_layouts",
         // Settings that act and what they send: no list of shifts, staff or clients shows them.
         "staff_alert_settings", "staff_alerts_sent", "automation_rules", "chat_connections",
-        "webhooks", "shift_events", "deliveries"};
+        "webhooks", "shift_events", "deliveries",
+        // Office agents, their runs and the undo journal: no list of shifts, staff or clients
+        // shows them (their changes move the version through the tables they change).
+        "agents", "agent_runs", "agent_actions", "agent_steps", "change_sets", "change_set_rows",
+        "record_marks"};
     auto db = app().pool().acquire();
     auto tables = db->prepare(
         "SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND EXISTS (SELECT 1 FROM "

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "domain/agents.hpp"
 #include "geo/place_lookup.hpp"
 #include "store/migrations.hpp"
 #include "util/ids.hpp"
@@ -99,6 +100,8 @@ App::App(Config config) : config_(std::move(config)) {
         pool_ = std::make_unique<store::Pool>(config_.db_path, config_.db_connections, options);
         auto conn = pool_->acquire();
         store::migrate(*conn);
+        // A run the previous process left under way can never finish now.
+        agents::fail_interrupted(*conn);
     } catch (const store::SchemaTooNew& e) {
         throw StartupError(e.what());
     } catch (const store::DbError& e) {
@@ -118,6 +121,7 @@ App::App(Config config) : config_(std::move(config)) {
 }
 
 App::~App() {
+    agents::wait_for_runs();
     deliverer_.stop();
     ticker_.stop();
 }

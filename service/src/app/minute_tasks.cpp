@@ -1,3 +1,4 @@
+#include "app/agent_tasks.hpp"
 #include "app/integration_tasks.hpp"
 #include "app/shift_tasks.hpp"
 #include "app/ticker.hpp"
@@ -12,6 +13,7 @@ void register_minute_tasks(Ticker& ticker) {
     ticker.add("sign-in counters", prune_login_failures_task);
     ticker.add("claim expiry", expire_claims_task);
     ticker.add("staff alerts", send_staff_alerts_task);
+    ticker.add("agent runs", start_agent_runs_task);
 }
 
 }  // namespace rotaly

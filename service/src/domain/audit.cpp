@@ -14,7 +14,8 @@ void record(store::Connection& db, const std::string& org_id, const Member* who,
     row.id = new_id();
     row.org_id = org_id;
     if (who) {
-        row.actor_id = who->id;
+        // An agent acts without an account of its own: no id, its type's name.
+        if (!who->id.empty()) row.actor_id = who->id;
         row.actor_name = who->full_name;
     } else if (const auto* acting = store::current_actor()) {
         // No member passed: whoever this thread writes for (the request's member, an agent).

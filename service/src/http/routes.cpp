@@ -24,6 +24,8 @@ void register_insight_routes(Api& api);
 void register_request_routes(Api& api);
 // Settings that act: staff alerts, automations, chat connections, webhooks.
 void register_integrations_routes(Api& api);
+// Office agents: catalogue, hiring, settings, runs and undo.
+void register_agent_routes(Api& api);
 
 void register_all_routes(Api& api) {
     register_app_version_routes(api);
@@ -43,6 +45,7 @@ void register_all_routes(Api& api) {
     register_insight_routes(api);
     register_request_routes(api);
     register_integrations_routes(api);
+    register_agent_routes(api);
 }
 
 }  // namespace rotaly::http

@@ -260,6 +260,14 @@ const std::map<std::string, SampleRequest>& samples() {
         {"POST /api/integrations/webhooks/{id}/test", {"", json::object()}},
         {"POST /api/integrations/webhooks/{id}/rotate-secret", {"", json::object()}},
         {"POST /api/integrations/deliveries/{deliveryId}/replay", {"", json::object()}},
+        // Office agents: hiring, one setting per change, switches, runs and undo.
+        {"POST /api/agents/hire", {"", json{{"agent_type_code", "shift_filler"}}}},
+        {"PUT /api/agents/{id}", {"", json{{"horizon_days", 21}}}},
+        {"POST /api/agents/{id}/pause", {"", json{{"paused", true}}}},
+        {"POST /api/agents/{id}/cancel", {"", std::nullopt}},
+        {"POST /api/agents/{id}/run", {"", json{{"dry_run", true}}}},
+        {"POST /api/agents/{id}/runs/{runId}/revert", {"", std::nullopt}},
+        {"POST /api/agents/{id}/actions/{actionId}/revert", {"", std::nullopt}},
     };
     return table;
 }
@@ -374,6 +382,17 @@ RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
         auto job = get("/api/jobs/" + ids["job"], owner);
         if (job.data.is_object() && job.data.value("status", "") != "running") break;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+
+    // Office agents: the demo's Shift Filler, a run of it with a change that can be undone.
+    ids["agent"] = first_id("/api/agents");
+    for (const auto& run : get("/api/agents/" + ids["agent"] + "/runs", owner).data) {
+        auto detail = get("/api/agents/" + ids["agent"] + "/runs/" + run.value("id", ""), owner);
+        for (const auto& action : detail.data.value("actions", json::array()))
+            if (action.value("undo", false) && !ids.count("action")) {
+                ids["run"] = run.value("id", "");
+                ids["action"] = action.value("id", "");
+            }
     }
 
     auto conn = app().pool().acquire();
