@@ -71,32 +71,44 @@ async function runWith(button: "Preview run" | "Run now"): Promise<void> {
     .toBe(true);
 }
 
-/** The descriptions of the newest run's actions with the given outcome label, as drawn. */
-async function drawnDescriptions(outcome: string): Promise<string[]> {
+/**
+ * The newest run expanded, and the descriptions of its actions as drawn: those previewed, or
+ * those made that offer "Undo".
+ */
+async function drawnChanges(kind: "previewed" | "made"): Promise<string[]> {
   const newest = runRows(page).first();
   await expandRun(newest);
-  const rows = newest
+  return newest
     .getByRole("list", { name: "Actions" })
     .locator(":scope > li")
-    .filter({ hasText: outcome });
-  const texts: string[] = [];
-  for (const row of await rows.all())
-    texts.push(((await row.locator(":scope > p").first().textContent()) ?? "").trim());
-  return texts;
+    .evaluateAll(
+      (rows, wanted) =>
+        rows
+          .filter((row) =>
+            wanted === "previewed"
+              ? row.textContent?.includes("Preview only")
+              : [...row.querySelectorAll("button")].some((b) => b.textContent?.trim() === "Undo"),
+          )
+          .map((row) => row.querySelector(":scope > p")?.textContent?.trim() ?? ""),
+      kind,
+    );
 }
 
 describe("an office agent", () => {
   it("is hired in preview, previews exactly what it then does live, and undoes what it may", async () => {
     // The demo's own Shift Filler works on the minute tick: dismiss it so this one is alone.
     await openRoster(page, service.baseUrl);
-    await openAgent(page, "Shift Filler");
-    await page.getByRole("button", { name: "Cancel this agent" }).click();
-    const dialog = page.getByRole("alertdialog", { name: "Cancel Shift Filler?" });
-    await dialog.getByRole("button", { name: "Cancel agent" }).click();
-    await page.waitForURL((url) => url.pathname === "/agents");
-
     const card = agentCard(page, "Shift Filler");
-    await card.getByRole("button", { name: "Hire again" }).click();
+    const hiredAlready = (await card.getByRole("button", { name: "Manage" }).count()) > 0;
+    if (hiredAlready) {
+      await openAgent(page, "Shift Filler");
+      await page.getByRole("button", { name: "Cancel this agent" }).click();
+      const dialog = page.getByRole("alertdialog", { name: "Cancel Shift Filler?" });
+      await dialog.getByRole("button", { name: "Cancel agent" }).click();
+      await page.waitForURL((url) => url.pathname === "/agents");
+    }
+
+    await card.getByRole("button", { name: hiredAlready ? "Hire again" : "Hire", exact: true }).click();
     await card.getByRole("button", { name: "Manage" }).waitFor();
     expect(await card.textContent()).toContain("In preview mode — reports only, changes nothing");
     await openAgent(page, "Shift Filler");
@@ -111,7 +123,7 @@ describe("an office agent", () => {
     await runWith("Preview run");
     const previewRow = runRows(page).first();
     expect(await previewRow.textContent()).toMatch(/Preview.*started by you/);
-    const previewed = await drawnDescriptions("Preview only");
+    const previewed = await drawnChanges("previewed");
     expect(previewed.length).toBeGreaterThanOrEqual(2);
     expect(await previewRow.getByRole("button", { name: /^Undo/ }).count()).toBe(0);
     const [previewRun] = await call<Run[]>("GET", `/api/agents/${agentId}/runs`);
@@ -133,7 +145,7 @@ describe("an office agent", () => {
     await runWith("Run now");
     const liveRow = runRows(page).first();
     expect(await liveRow.textContent()).not.toMatch(/Preview/);
-    const made = await drawnDescriptions("Done");
+    const made = await drawnChanges("made");
     expect(made).toEqual(previewed);
 
     const [liveRun] = await call<Run[]>("GET", `/api/agents/${agentId}/runs`);
