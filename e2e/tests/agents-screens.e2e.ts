@@ -6,7 +6,7 @@ import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser } from "../support/browser";
 import { startService, type RunningService } from "../support/service";
-import { expandRun, openAgent, openRoster, runRows } from "./agents-support";
+import { agentCard, expandRun, openAgent, openBusyShiftFiller, openRoster } from "./agents-support";
 import { signedInPage } from "./schedule-support";
 
 const dir = process.env.SCREENSHOT_DIR ?? "/tmp";
@@ -38,14 +38,17 @@ describe.each(["light", "dark"] as const)("agents screens in %s", (scheme) => {
     await page.waitForTimeout(300);
     await page.screenshot({ path: path.join(dir, `agents-roster-${scheme}.png`), fullPage: true });
 
-    await openAgent(page, "Shift Filler");
-    const rows = runRows(page);
-    await rows.first().waitFor();
-    await expandRun(rows.filter({ hasNotText: /Didn't run/ }).first());
+    await expandRun(await openBusyShiftFiller(page, service.baseUrl));
     await page.waitForTimeout(300);
-    await page.screenshot({ path: path.join(dir, `agents-detail-${scheme}.png`), fullPage: true });
+    // The screen scrolls inside the frame: a tall window shows the open run whole.
+    await page.setViewportSize({ width: 1440, height: 2400 });
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: path.join(dir, `agents-detail-${scheme}.png`) });
+    await page.setViewportSize({ width: 1440, height: 900 });
 
     await openRoster(page, service.baseUrl);
+    const desk = agentCard(page, "Request Desk").getByRole("button", { name: /^Hire/ });
+    if ((await desk.count()) > 0) await desk.click();
     await openAgent(page, "Request Desk");
     await page.getByText("Preview mode is on.").waitFor();
     await page.waitForTimeout(300);

@@ -37,6 +37,32 @@ export async function expandRun(row: Locator): Promise<void> {
 }
 
 /**
+ * Opens Shift Filler from the roster with at least one run that did something: the demo's
+ * agent as seeded, or, on a database without one, a fresh hire with a preview run of its own.
+ */
+export async function openBusyShiftFiller(page: Page, baseUrl: string): Promise<Locator> {
+  await openRoster(page, baseUrl);
+  const card = agentCard(page, "Shift Filler");
+  const hire = card.getByRole("button", { name: /^Hire/ });
+  if ((await hire.count()) > 0) {
+    await hire.click();
+    await card.getByRole("button", { name: "Manage" }).waitFor();
+  }
+  await openAgent(page, "Shift Filler");
+  const rows = runRows(page);
+  if ((await rows.count()) === 0) {
+    const activity = page.getByRole("region", { name: "Activity" });
+    await activity.getByRole("button", { name: "Preview run" }).click();
+    await activity
+      .getByRole("button", { name: "Run now" })
+      .and(page.locator(":enabled"))
+      .waitFor({ timeout: 125_000 });
+  }
+  await rows.first().waitFor();
+  return rows.filter({ hasNotText: /Didn't run/ }).first();
+}
+
+/**
  * The roster, the demo's live Shift Filler with the newest run that did something expanded,
  * and the cancel dialog (left with "Cancel").
  */
@@ -47,11 +73,8 @@ export async function walkAgentScreens(
 ): Promise<void> {
   await openRoster(page, baseUrl);
   await visit("agents roster");
-  await openAgent(page, "Shift Filler");
+  const busy = await openBusyShiftFiller(page, baseUrl);
   await visit("agent detail");
-  const rows = runRows(page);
-  await rows.first().waitFor();
-  const busy = rows.filter({ hasNotText: /Didn't run/ }).first();
   await expandRun(busy);
   await visit("agent detail, a run expanded");
   await page.getByRole("button", { name: "Cancel this agent" }).click();
