@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 
 #include "shift_test_support.hpp"
@@ -727,6 +729,49 @@ TEST_F(AgentUndoTest, another_organisations_agents_runs_and_actions_are_not_foun
     // A member without agents.manage is refused outright.
     auto scheduler = add_user(owner, "scheduler", "sched@acme.test");
     EXPECT_EQ(get("/api/agents", scheduler).status, 403);
+}
+
+}  // namespace
+}  // namespace rotaly::testing
+
+namespace rotaly::testing {
+namespace {
+
+class AgentsDemoTest : public ServiceTest {};
+
+TEST_F(AgentsDemoTest, the_demo_shows_a_fortnight_of_real_runs_and_a_preview) {
+    auto demo = seed_demo();
+    auto agents_list = get("/api/agents", demo.owner).data;
+    ASSERT_EQ(agents_list.size(), 2u) << agents_list;
+    std::map<std::string, json> by_code;
+    for (const auto& a : agents_list) by_code[a["agent_type_code"].get<std::string>()] = a;
+    EXPECT_FALSE(by_code["shift_filler"]["dry_run"].get<bool>());
+    EXPECT_TRUE(by_code["request_desk"]["dry_run"].get<bool>());
+
+    const std::string filler = by_code["shift_filler"]["id"];
+    auto runs = get("/api/agents/" + filler + "/runs", demo.owner).data;
+    std::set<std::string> kinds;
+    int undone = 0;
+    std::string oldest = runs.back()["started_at"], newest = runs.front()["started_at"];
+    for (const auto& r : runs) {
+        kinds.insert(r["dry_run"].get<bool>() ? "preview" : r["status"].get<std::string>());
+        auto d = get("/api/agents/" + filler + "/runs/" + r["id"].get<std::string>(), demo.owner);
+        for (const auto& a : d.data["actions"]) undone += a["reverted_at"].is_string();
+    }
+    for (const char* k : {"preview", "completed", "aborted", "skipped"})
+        EXPECT_TRUE(kinds.count(k)) << k << " in " << runs;
+    EXPECT_EQ(undone, 1);
+    EXPECT_LT(oldest, zones::format_instant(zones::now() - date::days(12)));
+    EXPECT_GT(newest, zones::format_instant(zones::now() - date::days(2)));
+
+    const std::string desk = by_code["request_desk"]["id"];
+    auto desk_runs = get("/api/agents/" + desk + "/runs", demo.owner).data;
+    ASSERT_EQ(desk_runs.size(), 1u);
+    auto d =
+        get("/api/agents/" + desk + "/runs/" + desk_runs[0]["id"].get<std::string>(), demo.owner)
+            .data;
+    EXPECT_TRUE(d["dry_run"].get<bool>());
+    EXPECT_FALSE(d["actions"].empty()) << d;
 }
 
 }  // namespace

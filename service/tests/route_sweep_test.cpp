@@ -98,26 +98,14 @@ TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
                 << name << " has no sample request in tests/support/route_sweep.cpp";
         }
         std::string missing;
-        fill_path(r.pattern,
-                  {{"shift", "x"},
-                   {"staff", "x"},
-                   {"client", "x"},
-                   {"job", "x"},
-                   {"notification", "x"},
-                   {"location", "x"},
-                   {"service_type", "x"},
-                   {"skill", "x"},
-                   {"user", "x"},
-                   {"billing_rate", "x"},
-                   {"pay_rate", "x"},
-                   {"org_invite", "x"},
-                   {"clock_event", "x"},
-                   {"no_show", "x"},
-                   {"swap_request", "x"},
-                   {"claim", "x"},
-                   {"time_off", "x"},
-                   {"webhook", "x"},
-                   {"delivery", "x"}},
+        fill_path(r.pattern, {{"shift", "x"},        {"staff", "x"},        {"client", "x"},
+                              {"job", "x"},          {"notification", "x"}, {"location", "x"},
+                              {"service_type", "x"}, {"skill", "x"},        {"user", "x"},
+                              {"billing_rate", "x"}, {"pay_rate", "x"},     {"org_invite", "x"},
+                              {"clock_event", "x"},  {"no_show", "x"},      {"swap_request", "x"},
+                              {"claim", "x"},        {"time_off", "x"},     {"webhook", "x"},
+                              {"delivery", "x"},     {"agent", "x"},        {"run", "x"},
+                              {"action", "x"}},
                   &missing);
         EXPECT_EQ(missing, "") << "the sweep cannot fill " << name << ": seed that kind";
     }

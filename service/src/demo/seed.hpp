@@ -60,6 +60,8 @@ void seed_demo_insight(SeedContext& ctx);
 void seed_demo_requests(SeedContext& ctx);
 // demo_integrations.cpp: staff alerts, automation rules, chat connections, webhooks, deliveries.
 void seed_demo_integrations(SeedContext& ctx);
+// demo_agents.cpp: Shift Filler live with a fortnight of runs, Request Desk in preview.
+void seed_demo_agents(SeedContext& ctx);
 // Renews the demo's live attendance scene when it is more than two hours old; false when
 // there is no demo organisation or its scene is fresh.
 bool renew_attendance_scene(App& app);

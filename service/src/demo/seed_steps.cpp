@@ -21,6 +21,7 @@ std::vector<SeedStep> seed_steps() {
         // Requests: swaps, open-shift claims and time off in every state, around today.
         {"requests", seed_demo_requests},
         {"integrations", seed_demo_integrations},  // alerts, rules, chat, webhooks, deliveries
+        {"agents", seed_demo_agents},  // Shift Filler live with a fortnight of runs; Request Desk
     };
 }
 
