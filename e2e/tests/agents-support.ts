@@ -59,7 +59,9 @@ export async function openBusyShiftFiller(page: Page, baseUrl: string): Promise<
       .waitFor({ timeout: 125_000 });
   }
   await rows.first().waitFor();
-  return rows.filter({ hasNotText: /Didn't run/ }).first();
+  // A live run that completed shows the most: made changes, undo, one undone.
+  const live = rows.filter({ hasText: "Completed" }).filter({ hasNotText: "Preview" });
+  return (await live.count()) > 0 ? live.first() : rows.filter({ hasNotText: /Didn't run/ }).first();
 }
 
 /**
