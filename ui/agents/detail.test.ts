@@ -8,6 +8,7 @@ import {
   intervalChoices,
   makesChanges,
   runTimesLine,
+  stepText,
   toggledTools,
   tokensLine,
 } from "./detail";
@@ -197,5 +198,21 @@ describe("the run times under the name", () => {
     ],
   ])("%s", (_label, agent, line) => {
     expect(runTimesLine(agent, format)).toBe(line);
+  });
+});
+
+describe("a run step", () => {
+  it.each([
+    [
+      "the service's text",
+      { seq: 1, kind: "decision", text: " Amelia Carter scores 92. ", at: "x" },
+      "Amelia Carter scores 92.",
+    ],
+    ["a plain line", "Skipped Noah Reid: overtime", "Skipped Noah Reid: overtime"],
+    ["a reason when there is no text", { reason: "inside the cut-off" }, "inside the cut-off"],
+    ["anything else as it came", { seq: 2 }, '{"seq":2}'],
+    ["nothing", null, ""],
+  ])("reads %s", (_label, step, text) => {
+    expect(stepText(step)).toBe(text);
   });
 });
