@@ -5,6 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { seriousViolations } from "../support/a11y";
 import { launchBrowser } from "../support/browser";
 import { startService, type RunningService } from "../support/service";
+import { walkAgentScreens } from "./agents-support";
 import { walkInsightScreens } from "./insight-support";
 import { walkPeopleScreens } from "./people-support";
 import { BROWSER_ZONE, openSchedule, seedWeek, signedInPage } from "./schedule-support";
@@ -306,6 +307,21 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
       await page.waitForTimeout(200);
       found.push(...(await seriousViolations(page, `${scheme} requests ${tab}`)));
     }
+    await context.close();
+    if (found.length > 0) console.log(found.join("\n"));
+    expect(found).toEqual([]);
+  }, 120_000);
+
+  it("finds nothing serious on the agents roster, an agent's detail with a run open and its cancel dialog", async () => {
+    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    await page.evaluate((mode) => {
+      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+    }, scheme);
+    const found: string[] = [];
+    await walkAgentScreens(page, service.baseUrl, async (screen) => {
+      await page.waitForTimeout(200);
+      found.push(...(await seriousViolations(page, `${scheme} ${screen}`)));
+    });
     await context.close();
     if (found.length > 0) console.log(found.join("\n"));
     expect(found).toEqual([]);

@@ -30,6 +30,6 @@ export const AttendancePage = lazy(() => import("../../attendance/AttendancePage
 export const SwapRequestsPage = lazy(() => import("../../attendance/SwapRequestsPage"));
 export const ReportsPage = lazy(() => import("../../insight/ReportsPage"));
 export const SettingsPage = lazy(() => import("../../settings/SettingsPage"));
-export const AgentsPage = comingSoon("Agents");
-export const AgentDetailPage = comingSoon("Agent");
+export const AgentsPage = lazy(() => import("../../agents/AgentsPage"));
+export const AgentDetailPage = lazy(() => import("../../agents/AgentDetailPage"));
 export const AuditLogPage = lazy(() => import("../../insight/AuditLogPage"));
