@@ -1,16 +1,6 @@
-import { lazy, type ComponentType } from "react";
+import { lazy } from "react";
 
 // Every screen is its own chunk: the first paint loads only the core.
-// A screen still being built shows the shared coming-soon page; when its
-// module lands, swap its comingSoon(...) for lazy(() => import("…/ThatPage")).
-
-function comingSoon(name: string) {
-  return lazy(async () => {
-    const { ComingSoonPage } = await import("./ComingSoonPage");
-    const Screen: ComponentType = () => <ComingSoonPage name={name} />;
-    return { default: Screen };
-  });
-}
 
 export const LoginPage = lazy(() => import("../account/LoginPage"));
 export const SignupPage = lazy(() => import("../account/SignupPage"));
