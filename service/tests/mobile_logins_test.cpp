@@ -339,8 +339,11 @@ TEST_F(StaffSessionSweep, a_staff_session_gets_403_from_every_office_route) {
     auto before = digest(org.people.owner.org_id);
     int refused = 0;
     for (const auto& r : route_table()) {
-        // The staff clock's own routes are the ones a staff session may reach.
-        if (!r.access.needs_session() || r.access.kind() == http::Access::Kind::staff) continue;
+        // The staff clock's own routes are the ones a staff session may reach; the console's
+        // routes know no member or staff session at all (401, checked by the route sweep).
+        if (!r.access.needs_session() || r.access.kind() == http::Access::Kind::staff ||
+            r.access.kind() == http::Access::Kind::operator_console)
+            continue;
         const auto* sample = sample_of(r);
         std::optional<json> body;
         if (sample && sample->body) body = fill_body(*sample->body, org.ids, staff);
