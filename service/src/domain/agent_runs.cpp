@@ -9,15 +9,14 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
-#include <list>
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "domain/agents.hpp"
 #include "domain/change_sets.hpp"
 #include "domain/eligibility.hpp"
+#include "domain/jobs.hpp"
 #include "domain/notifications.hpp"
 #include "domain/permissions.hpp"
 #include "domain/recommend_staff.hpp"
@@ -37,60 +36,9 @@ namespace {
 
 // ---- Run workers ----
 
-struct Worker {
-    std::thread thread;
-    bool done = false;
-};
-
-class Runner {
-  public:
-    ~Runner() { wait_for_all(); }
-
-    void start(const std::string& address, const store::ConnectionOptions& options,
-               const std::string& org_id, const std::string& run_id) {
-        std::lock_guard lock(mutex_);
-        reap();
-        auto& w = workers_.emplace_back();
-        w.thread = std::thread([this, &w, address, options, org_id, run_id] {
-            try {
-                auto db = store::open_connection(address, options);
-                execute(*db, org_id, run_id);
-            } catch (const std::exception& e) {
-                std::cerr << "agent run " << run_id << " stopped: " << e.what() << "\n";
-            }
-            std::lock_guard done_lock(mutex_);
-            w.done = true;
-        });
-    }
-
-    void wait_for_all() {
-        std::list<Worker> all;
-        {
-            std::lock_guard lock(mutex_);
-            all.splice(all.end(), workers_);
-        }
-        for (auto& w : all)
-            if (w.thread.joinable()) w.thread.join();
-    }
-
-  private:
-    void reap() {
-        for (auto it = workers_.begin(); it != workers_.end();) {
-            if (it->done) {
-                it->thread.join();
-                it = workers_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    std::mutex mutex_;
-    std::list<Worker> workers_;
-};
-
-Runner& runner() {
-    static Runner r;
-    return r;
+void start_worker(const store::Pool& pool, const std::string& org_id, const std::string& run_id) {
+    jobs::start(pool, "agent run " + run_id,
+                [org_id, run_id](store::Connection& db) { execute(db, org_id, run_id); });
 }
 
 // Serialises the service-wide count of runs under way with the start of a new one.
@@ -760,7 +708,7 @@ Result<std::string> start_manual(store::Connection& db, const store::Pool& pool,
                                  const std::string& id, bool dry_run) {
     auto run = store_run(db, who.org_id, id, dry_run, "manual", who.id);
     if (!run) return run.error();
-    runner().start(pool.address(), pool.options(), who.org_id, run.value());
+    start_worker(pool, who.org_id, run.value());
     return run.value();
 }
 
@@ -782,7 +730,7 @@ int start_due(store::Connection& db, const store::Pool& pool) {
             sa::update(db, *a, now_iso());
             tx.commit();
         }
-        runner().start(pool.address(), pool.options(), run.org_id, run.id);
+        start_worker(pool, run.org_id, run.id);
         ++started;
     }
     return started;
@@ -796,7 +744,7 @@ std::int64_t fail_interrupted(store::Connection& db) {
 }
 
 void wait_for_runs() {
-    runner().wait_for_all();
+    jobs::wait_for_all();
 }
 
 }  // namespace rotaly::agents

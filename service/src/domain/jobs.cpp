@@ -1,5 +1,6 @@
 #include "domain/jobs.hpp"
 
+#include <functional>
 #include <iostream>
 #include <list>
 #include <mutex>
@@ -22,17 +23,16 @@ class Runner {
     ~Runner() { wait_for_all(); }
 
     void start(const std::string& address, const store::ConnectionOptions& options,
-               const std::string& owner, const std::string& job_id) {
+               const std::string& label, std::function<void(store::Connection&)> work) {
         std::lock_guard lock(mutex_);
         reap();
         auto& w = workers_.emplace_back();
-        w.thread = std::thread([this, &w, address, options, owner, job_id] {
+        w.thread = std::thread([this, &w, address, options, label, work = std::move(work)] {
             try {
                 auto db = store::open_connection(address, options);
-                series::run_job(*db, job_id, owner);
+                work(*db);
             } catch (const std::exception& e) {
-                // The minute task takes over jobs whose lease has run out.
-                std::cerr << "series job " << job_id << " stopped: " << e.what() << "\n";
+                std::cerr << label << " stopped: " << e.what() << "\n";
             }
             std::lock_guard done_lock(mutex_);
             w.done = true;
@@ -73,9 +73,16 @@ Runner& runner() {
 
 }  // namespace
 
+void start(const store::Pool& pool, const std::string& label,
+           std::function<void(store::Connection&)> work) {
+    runner().start(pool.address(), pool.options(), label, std::move(work));
+}
+
 void start_series_job(const store::Pool& pool, const std::string& owner,
                       const std::string& job_id) {
-    runner().start(pool.address(), pool.options(), owner, job_id);
+    // The minute task takes over jobs whose lease has run out.
+    start(pool, "series job " + job_id,
+          [owner, job_id](store::Connection& db) { series::run_job(db, job_id, owner); });
 }
 
 void wait_for_all() {
