@@ -221,6 +221,41 @@ TEST_F(AuditLog, shift_changes_are_recorded_with_their_actor) {
     for (const auto& e : entries(other)) EXPECT_NE(e["record_id"], id);
 }
 
+// Editing a shift split into segments rewrites its segments too; the shift's one entry of
+// that change still holds the whole shift before and after, not only a segment's times.
+TEST_F(AuditLog, an_edit_of_a_split_shift_keeps_the_shift_before_and_after) {
+    auto care = make_service_type(owner, "Personal care");
+    auto home = make_service_type(owner, "Domestic");
+    json split = json::array({{{"service_type_id", care},
+                               {"start_at", "2030-06-05T09:00:00Z"},
+                               {"end_at", "2030-06-05T11:00:00Z"}},
+                              {{"service_type_id", home},
+                               {"start_at", "2030-06-05T11:00:00Z"},
+                               {"end_at", "2030-06-05T13:00:00Z"}}});
+    auto made = post("/api/shifts",
+                     {{"start_at", "2030-06-05T09:00:00Z"},
+                      {"end_at", "2030-06-05T13:00:00Z"},
+                      {"notes", "First"},
+                      {"segments", split}},
+                     manager);
+    ASSERT_EQ(made.status, 201) << made;
+    auto id = made.data["id"].get<std::string>();
+    auto moved = put("/api/shifts/" + id,
+                     {{"start_at", "2030-06-05T10:00:00Z"},
+                      {"end_at", "2030-06-05T14:00:00Z"},
+                      {"notes", "Gate code changed"},
+                      {"scope", "this_only"}},
+                     manager);
+    ASSERT_EQ(moved.status, 204) << moved;
+    auto newest = entries(owner, "?table_name=shifts");
+    ASSERT_FALSE(newest.empty());
+    EXPECT_EQ(newest[0]["action"], "updated") << newest[0];
+    EXPECT_EQ(newest[0]["record_id"], id);
+    EXPECT_EQ(newest[0]["old_data"]["notes"], "First") << newest[0];
+    EXPECT_EQ(newest[0]["new_data"]["notes"], "Gate code changed") << newest[0];
+    EXPECT_EQ(newest[0]["new_data"]["start_at"], "2030-06-05T10:00:00.000Z") << newest[0];
+}
+
 // Flag columns read as JSON booleans on either engine, before and after, whatever the
 // table and whichever way the flag went; other numbers stay numbers.
 TEST_F(AuditLog, flags_read_as_booleans_before_and_after) {

@@ -46,7 +46,12 @@ function DataBlock({ title, data }: { title: string; data: Record<string, unknow
   return (
     <div className="min-w-0 flex-1">
       <h3 className="mb-1 text-xs font-semibold text-gray-700 uppercase dark:text-gray-200">{title}</h3>
-      <pre className="max-h-64 overflow-auto rounded-md bg-gray-50 p-2 font-mono text-xs text-gray-900 dark:bg-gray-950 dark:text-gray-100">
+      {/* A long record scrolls inside its block: reachable from the keyboard. */}
+      <pre
+        tabIndex={0}
+        aria-label={title}
+        className="max-h-64 overflow-auto rounded-md bg-gray-50 p-2 font-mono text-xs text-gray-900 dark:bg-gray-950 dark:text-gray-100"
+      >
         {JSON.stringify(data, null, 2)}
       </pre>
     </div>

@@ -258,7 +258,6 @@ Status update(store::Connection& db, const Member& who, const std::string& id,
         }
         if (spans) {
             if (auto problem = segments::validate(*spans, start, end)) return invalid(*problem);
-            store::segments::replace(db, who.org_id, s.id, to_rows(*spans));
         }
 
         s.start_at = zones::format_instant(start);
@@ -268,7 +267,11 @@ Status update(store::Connection& db, const Member& who, const std::string& id,
         s.location_id = change.location_id;
         s.notes = change.notes;
         s.break_minutes = change.break_minutes;
+        // The shift's own row first: its audit entry (the whole shift, before and after) is
+        // then the one entry of this record in the transaction, and its segments' changes
+        // fold into it instead of standing in for it.
         store::shifts::update(db, s);
+        if (spans) store::segments::replace(db, who.org_id, s.id, to_rows(*spans));
         if (s.status != "cancelled") events.record("updated", s);
     }
 
