@@ -68,6 +68,17 @@ struct Scene {
         return p;
     }
 
+    // Whether the person has no shift and no punch from half an hour before `start` to half an
+    // hour after `end`, so a shift added there neither overlaps nor ends under another's punches.
+    bool free(const std::string& staff_id, zones::Instant start, zones::Instant end) {
+        auto from = at(start - minutes{30});
+        auto to = at(end + minutes{30});
+        if (!att::shifts_of_staff(db, org_id, staff_id, from, to).empty()) return false;
+        for (const auto& p : att::of_staff_from(db, org_id, staff_id, from))
+            if (p.occurred_at < to) return false;
+        return true;
+    }
+
     store::ShiftRow shift(const store::LocationRow& where, zones::Instant start, zones::Instant end,
                           const std::string& status, const std::string& staff_id) {
         store::ShiftRow s;
@@ -154,10 +165,11 @@ void build_live(Scene& sc) {
     }
     // Fill the board when few shifts happen to run now: a morning of visits at the office.
     for (std::size_t i = 4; (n < 5 || !had_break) && i < sc.staff.size(); ++i) {
-        if (busy.count(sc.staff[i])) continue;
-        busy.insert(sc.staff[i]);
         auto start = sc.now - hours{1 + n % 3} - minutes{10 * n};
-        auto s = sc.shift(home, start, sc.now + hours{2 + n % 2}, "published", sc.staff[i]);
+        auto end = sc.now + hours{2 + n % 2};
+        if (busy.count(sc.staff[i]) || !sc.free(sc.staff[i], start, end)) continue;
+        busy.insert(sc.staff[i]);
+        auto s = sc.shift(home, start, end, "published", sc.staff[i]);
         sc.punch(s.id, sc.staff[i], "clock_in", start + minutes{n % 4}, home, n == 1);
         if (!had_break && n >= 2) {
             sc.punch(s.id, sc.staff[i], "break_start", sc.now - minutes{12}, home, false);
@@ -168,7 +180,9 @@ void build_live(Scene& sc) {
     }
     // Late: started 25 minutes ago, nobody clocked in.
     for (std::size_t i = 10; i < sc.staff.size(); ++i) {
-        if (busy.count(sc.staff[i])) continue;
+        if (busy.count(sc.staff[i]) ||
+            !sc.free(sc.staff[i], sc.now - minutes{25}, sc.now + hours{3}))
+            continue;
         busy.insert(sc.staff[i]);
         sc.shift(home, sc.now - minutes{25}, sc.now + hours{3}, "published", sc.staff[i]);
         break;
