@@ -575,28 +575,6 @@ void insert(Connection& db, const std::string& org_id, const std::string& shift_
 
 }  // namespace shift_clock
 
-namespace shift_claims {
-
-std::vector<std::string> close_pending(Connection& db, const std::string& org_id,
-                                       const std::string& shift_id, const std::string& status) {
-    std::vector<std::string> staff;
-    {
-        auto st = db.prepare(
-            "SELECT staff_id FROM open_shift_claims WHERE org_id = ?1 AND shift_id = ?2 AND status "
-            "= 'pending'");
-        st.bind_all(org_id, shift_id);
-        while (st.step()) staff.push_back(st.text(0));
-    }
-    db.prepare(
-          "UPDATE open_shift_claims SET status = ?3, decided_at = ?4 "
-          "WHERE org_id = ?1 AND shift_id = ?2 AND status = 'pending'")
-        .bind_all(org_id, shift_id, status, now_iso())
-        .run();
-    return staff;
-}
-
-}  // namespace shift_claims
-
 namespace shift_policy {
 
 namespace {

@@ -173,13 +173,6 @@ void insert(Connection& db, const std::string& org_id, const std::string& shift_
             const std::string& occurred_at, const std::string& source);
 }  // namespace shift_clock
 
-namespace shift_claims {
-// Pending claims on the shift move to `status` ("cancelled" or "declined"); answers the
-// claimants' staff ids.
-std::vector<std::string> close_pending(Connection& db, const std::string& org_id,
-                                       const std::string& shift_id, const std::string& status);
-}  // namespace shift_claims
-
 struct PolicyRow {
     std::int64_t cancel_cutoff_minutes = 0;
     std::int64_t edit_cutoff_minutes = 0;
