@@ -289,14 +289,14 @@ TEST_F(AgentModelTest, a_preview_changes_nothing_and_live_then_makes_the_same_ch
     auto ann = make_staff(owner, "Ann Able");
     auto first = shift_in(2, 9);
     auto second = shift_in(3, 9);
-    // Offering the first shift fails once Ann is on it: a later step sees the earlier change,
+    // Offering the first shift fails once Ann is on it: a later turn sees the earlier change,
     // would-be or made.
     auto script = std::vector<FakeChat::Reply>{
         FakeChat::call("list_unfilled_shifts"),
-        FakeChat::calls({{"assign_staff", {{"shift_id", first}, {"staff_id", ann}}},
-                         {"open_shift_for_pickup", {{"shift_id", first}}},
+        FakeChat::call("assign_staff", {{"shift_id", first}, {"staff_id", ann}}),
+        FakeChat::calls({{"open_shift_for_pickup", {{"shift_id", first}}},
                          {"open_shift_for_pickup", {{"shift_id", second}}}}),
-        FakeChat::call("finish", {{"summary", "done"}})};
+        FakeChat::call("list_unfilled_shifts"), FakeChat::call("finish", {{"summary", "done"}})};
     auto open_for_pickup = [&](const std::string& id) {
         return get("/api/shifts/" + id, owner).data.value("open_for_pickup", false);
     };
@@ -308,6 +308,13 @@ TEST_F(AgentModelTest, a_preview_changes_nothing_and_live_then_makes_the_same_ch
     EXPECT_FALSE(open_for_pickup(second));
     EXPECT_NE(preview["summary"].get<std::string>().find("Preview: nothing was changed."),
               std::string::npos);
+    // The fourth turn's list no longer holds the shifts it has (would have) staffed or offered.
+    auto fifth = chat.received().at(4).body["messages"];
+    ASSERT_TRUE(fifth.back()["role"] == "tool") << fifth;
+    auto listed = json::parse(fifth.back()["content"].get<std::string>());
+    ASSERT_EQ(listed["shifts"].size(), 1u) << listed;
+    EXPECT_TRUE(listed["shifts"][0]["open_for_pickup"].get<bool>());
+    chat.forget();
 
     ASSERT_EQ(put("/api/agents/" + id, {{"dry_run", false}}, owner).status, 200);
     chat.script(script);

@@ -1047,6 +1047,12 @@ std::string turn_text(int turn, const model::Reply& reply) {
     return out;
 }
 
+// A preview holds no transaction across a model call: each turn makes the earlier turns'
+// would-be changes again in a fresh sandbox (quietly: the run keeps its record of them), then
+// the turn's own calls, and rolls the sandbox back. Later turns thus see earlier would-be
+// changes, as in a live run.
+void replay(Run& r, const std::vector<std::pair<std::string, std::string>>& calls);
+
 // A model converses with the tools until it finishes or a limit stops it. Nothing to do is
 // found the planner's way before any model call.
 void run_model(Run& r) {
@@ -1072,6 +1078,7 @@ void run_model(Run& r) {
     for (const auto& s : tool_schemas())
         if (r.offers(s.key)) tools.push_back(function_of(s));
     const auto max_call = std::chrono::seconds(120);
+    std::vector<std::pair<std::string, std::string>> previewed;  // write calls so far
     for (int turn = 1;; ++turn) {
         auto spent = r.prompt_tokens + r.completion_tokens;
         if (r.type.max_tokens_run > 0 && spent >= r.type.max_tokens_run) {
@@ -1079,6 +1086,11 @@ void run_model(Run& r) {
             r.notes.push_back("Stopped early: reached the limit of " +
                               std::to_string(r.type.max_tokens_run) + " tokens.");
             note(r, "limit", r.notes.back());
+            return;
+        }
+        if (auto by = stopped_by(r)) {  // switched off or cancelled: no more turns
+            r.status = "aborted";
+            r.notes.push_back(*by);
             return;
         }
         if (!begin_step(r)) return;
@@ -1109,8 +1121,16 @@ void run_model(Run& r) {
         messages.push_back(reply.value().message);
         if (reply.value().calls.empty()) return;  // the model answered in words: it is done
         bool finished = false;
+        std::optional<store::Transaction> sandbox;
+        if (r.preview) {
+            sandbox.emplace(r.db, r.run.org_id);
+            replay(r, previewed);
+        }
         for (const auto& call : reply.value().calls) {
             auto out = call_tool(r, call.name, call.arguments);
+            if (r.preview && r.offers(call.name))
+                if (auto t = find_tool(call.name); t && t->is_write)
+                    previewed.push_back({call.name, call.arguments});
             messages.push_back(
                 json{{"role", "tool"}, {"tool_call_id", call.id}, {"content", out.result.dump()}});
             if (out.go == Go::stop) return;
@@ -1118,6 +1138,30 @@ void run_model(Run& r) {
         }
         if (finished) return;
     }
+}
+
+void replay(Run& r, const std::vector<std::pair<std::string, std::string>>& calls) {
+    auto actions = r.pending_actions;
+    auto steps = r.pending_steps;
+    auto seq = r.seq;
+    auto step_seq = r.step_seq;
+    auto changes = r.changes;
+    auto made = r.made;
+    auto errors = r.errors;
+    auto denied = r.denied;
+    auto status = r.status;
+    auto notes = r.notes;
+    for (const auto& [name, arguments] : calls) call_tool(r, name, arguments);
+    r.pending_actions = std::move(actions);
+    r.pending_steps = std::move(steps);
+    r.seq = seq;
+    r.step_seq = step_seq;
+    r.changes = changes;
+    r.made = std::move(made);
+    r.errors = errors;
+    r.denied = std::move(denied);
+    r.status = std::move(status);
+    r.notes = std::move(notes);
 }
 
 std::string summary_of(const Run& r) {
@@ -1248,8 +1292,9 @@ void execute(store::Connection& db, const std::string& org_id, const std::string
                 else
                     type->code == "shift_filler" ? fill_shifts(r) : decide_requests(r);
             };
-            if (r.preview) {
-                // Every would-be change is made and then rolled back with the sandbox.
+            if (r.preview && planner) {
+                // Every would-be change is made and then rolled back with the sandbox (a
+                // model's preview keeps one sandbox per turn: see replay).
                 store::Transaction sandbox(db, org_id);
                 work();
             } else {
