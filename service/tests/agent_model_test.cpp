@@ -238,6 +238,8 @@ TEST_F(AgentModelTest, a_bad_answer_fails_the_run_and_failures_back_the_agent_of
          FakeChat::raw(200, R"({"choices":[{"message":{"role":"assistant","content":""}}]})"),
          "neither text nor tool calls"},
         {"redirect", FakeChat::raw(302, ""), "redirect"},
+        {"over the size cap",
+         FakeChat::raw(200, FakeChat::says(std::string(1100 * 1024, 'x')).body), "larger than"},
     };
     int failures = 0;
     for (const auto& c : cases) {
@@ -250,6 +252,7 @@ TEST_F(AgentModelTest, a_bad_answer_fails_the_run_and_failures_back_the_agent_of
         auto a = get("/api/agents/" + id, owner).data;
         EXPECT_EQ(a["consecutive_failures"], failures) << c.label;
         EXPECT_EQ(a["paused_until"].is_string(), failures >= 3) << c.label;
+        EXPECT_EQ(a["enabled"].get<bool>(), failures < 5) << c.label;
     }
     // A missing key variable fails it too, naming the variable and nothing else.
     ::unsetenv(kKeyVariable);
@@ -258,8 +261,8 @@ TEST_F(AgentModelTest, a_bad_answer_fails_the_run_and_failures_back_the_agent_of
     EXPECT_EQ(r["status"], "failed");
     EXPECT_NE(r["summary"].get<std::string>().find(kKeyVariable), std::string::npos) << r;
     EXPECT_TRUE(chat.received().empty());
-    auto a = get("/api/agents/" + id, owner).data;
-    EXPECT_FALSE(a["enabled"].get<bool>());  // the fifth failure in a row switches it off
+    EXPECT_FALSE(has(r, kKey));
+    EXPECT_FALSE(has(get("/api/agents/" + id + "/runs", owner).data, kKey));
 }
 
 TEST_F(AgentModelTest, a_tool_not_offered_is_denied_and_named) {
