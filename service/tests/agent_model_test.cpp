@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "domain/agents.hpp"
@@ -339,6 +340,27 @@ TEST_F(AgentModelTest, a_preview_changes_nothing_and_live_then_makes_the_same_ch
     EXPECT_EQ(assigned(first), std::vector<std::string>{ann});
     EXPECT_FALSE(open_for_pickup(first));
     EXPECT_TRUE(open_for_pickup(second));
+}
+
+TEST_F(AgentModelTest, switching_off_while_the_model_thinks_stops_before_the_next_change) {
+    auto ann = make_staff(owner, "Ann Able");
+    auto s = shift_in(2);
+    auto id = hire();
+    auto thinking = FakeChat::call("assign_staff", {{"shift_id", s}, {"staff_id", ann}});
+    thinking.wait = std::chrono::milliseconds(1500);
+    chat.script({thinking, FakeChat::call("list_unfilled_shifts")});
+    auto started = post("/api/agents/" + id + "/run", {{"dry_run", false}}, owner);
+    ASSERT_EQ(started.status, 200) << started;
+    for (int i = 0; i < 200 && chat.received().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(post("/api/agents/" + id + "/pause", {{"paused", true}}, owner).status, 200);
+    agents::wait_for_runs();
+    auto r = get("/api/agents/" + id + "/runs/" + started.data.value("id", ""), owner).data;
+    EXPECT_EQ(r["status"], "aborted") << r;
+    EXPECT_NE(r["summary"].get<std::string>().find("Stopped by Olive Owner"), std::string::npos)
+        << r["summary"];
+    EXPECT_TRUE(assigned(s).empty());
+    EXPECT_EQ(chat.received().size(), 1u);
 }
 
 TEST_F(AgentModelTest, nothing_to_do_is_found_before_any_model_call) {
