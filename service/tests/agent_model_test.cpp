@@ -39,14 +39,14 @@ class AgentModelTest : public ShiftServiceTest {
         int tokens = 60000;
         int seconds = 60;
     };
-    void model_type(Limits l) {
+    void model_type(Limits l, const std::string& code = "shift_filler") {
         sql("UPDATE agent_types SET provider = 'openai', model = 'test-model', base_url = ?1, "
             "api_key_env = ?2, system_prompt = 'Fill shifts fairly.', max_iterations = ?3, "
-            "max_tokens_run = ?4, max_seconds_run = ?5 WHERE code = 'shift_filler'",
-            chat.base_url(), std::string(kKeyVariable), l.steps, l.tokens, l.seconds);
+            "max_tokens_run = ?4, max_seconds_run = ?5 WHERE code = ?6",
+            chat.base_url(), std::string(kKeyVariable), l.steps, l.tokens, l.seconds, code);
     }
-    std::string hire(bool live = true) {
-        auto r = post("/api/agents/hire", {{"agent_type_code", "shift_filler"}}, owner);
+    std::string hire(bool live = true, const std::string& code = "shift_filler") {
+        auto r = post("/api/agents/hire", {{"agent_type_code", code}}, owner);
         EXPECT_EQ(r.status, 200) << r;
         auto id = r.data.value("id", "");
         if (live) EXPECT_EQ(put("/api/agents/" + id, {{"dry_run", false}}, owner).status, 200);
@@ -361,6 +361,64 @@ TEST_F(AgentModelTest, switching_off_while_the_model_thinks_stops_before_the_nex
         << r["summary"];
     EXPECT_TRUE(assigned(s).empty());
     EXPECT_EQ(chat.received().size(), 1u);
+}
+
+TEST_F(AgentModelTest, a_model_decides_requests_and_its_run_undoes_as_one) {
+    model_type({}, "request_desk");
+    auto tess = make_staff(owner, "Tess Time");
+    auto midnight = date::floor<date::days>(now());
+    auto ask = [&](int from, int to) {
+        auto day = [&](int d) {
+            return zones::format_date(date::year_month_day{midnight + date::days(d)});
+        };
+        auto r = post("/api/time-off",
+                      {{"staff_id", tess},
+                       {"start_date", day(from)},
+                       {"end_date", day(to)},
+                       {"kind", "vacation"}},
+                      owner);
+        EXPECT_EQ(r.status / 100, 2) << r;
+        return r.data.value("id", "");
+    };
+    auto first = ask(3, 4);
+    auto second = ask(6, 6);
+    auto status_of = [&](const std::string& id) {
+        auto db = app().pool().acquire();
+        auto st = db->prepare("SELECT status, manager_note FROM time_off_requests WHERE id = ?1");
+        st.bind_all(id);
+        st.step();
+        return st.text(0) + "|" + (st.is_null(1) ? std::string() : st.text(1));
+    };
+    auto id = hire(true, "request_desk");
+    chat.script(
+        {FakeChat::call("list_pending_requests"),
+         FakeChat::calls({{"approve_time_off", {{"time_off_id", first}}},
+                          {"decline_time_off",
+                           {{"time_off_id", second}, {"reason", "Short-staffed that day."}}}}),
+         FakeChat::call("finish", {{"summary", "Both decided."}})});
+    auto r = run(id);
+    EXPECT_EQ(r["status"], "completed") << r;
+    EXPECT_EQ(status_of(first), "approved|");
+    EXPECT_EQ(status_of(second), "declined|Short-staffed that day.");
+    auto got = chat.received();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(tool_names(got[0].body),
+              (std::vector<std::string>{"get_shift", "list_time_off", "list_pending_requests",
+                                        "approve_claim", "decline_claim", "approve_swap",
+                                        "approve_time_off", "decline_time_off", "finish"}));
+    auto listed = got[1].body["messages"].back();
+    EXPECT_TRUE(has(listed, first) && has(listed, second)) << listed;
+    auto made = writes(r);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1]["description"].get<std::string>().rfind("Decline Tess Time's time off ", 0),
+              0u)
+        << made[1];
+
+    auto undone = post("/api/agents/" + id + "/runs/" + r["id"].get<std::string>() + "/revert",
+                       json::object(), owner);
+    EXPECT_EQ(undone.status, 204) << undone;
+    EXPECT_EQ(status_of(first).substr(0, 8), "pending|");
+    EXPECT_EQ(status_of(second).substr(0, 8), "pending|");
 }
 
 TEST_F(AgentModelTest, nothing_to_do_is_found_before_any_model_call) {

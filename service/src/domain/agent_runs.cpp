@@ -1075,8 +1075,9 @@ void run_model(Run& r) {
          {"content", r.type.code == "shift_filler" ? "Fill the unfilled shifts now."
                                                    : "Work through the pending requests now."}});
     json tools = json::array();
-    for (const auto& s : tool_schemas())
-        if (r.offers(s.key)) tools.push_back(function_of(s));
+    for (const auto& t : agents::tools())  // in the service's display order
+        if (const ToolSchema* s = schema_of(t.key); s && r.offers(t.key))
+            tools.push_back(function_of(*s));
     const auto max_call = std::chrono::seconds(120);
     std::vector<std::pair<std::string, std::string>> previewed;  // write calls so far
     for (int turn = 1;; ++turn) {
