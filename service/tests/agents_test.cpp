@@ -346,9 +346,11 @@ TEST_F(AgentsTest, nothing_to_do_is_skipped_with_the_reason) {
 }
 
 TEST_F(AgentsTest, repeated_failures_pause_the_agent_then_switch_it_off) {
+    shift_in(1);
     auto id = hire();
     {
-        // A type pointed at a model address: this service runs only the planner, so it fails.
+        // A type pointed at a model on this machine, which the outgoing-address rule refuses
+        // here: with a shift to fill, every run fails.
         auto db = app().pool().acquire();
         db->prepare(
               "UPDATE agent_types SET base_url = 'http://127.0.0.1:9' WHERE code = "

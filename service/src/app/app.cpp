@@ -102,6 +102,7 @@ App::App(Config config) : config_(std::move(config)) {
         store::migrate(*conn);
         // A run the previous process left under way can never finish now.
         agents::fail_interrupted(*conn);
+        agents::allow_private_model_targets(config_.allow_private_targets);
     } catch (const store::SchemaTooNew& e) {
         throw StartupError(e.what());
     } catch (const store::DbError& e) {

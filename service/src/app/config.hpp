@@ -44,8 +44,8 @@ struct Config {
     int token_lifetime_hours = 24 * 7;
     PasswordCost password_cost = PasswordCost::interactive;
     bool start_ticker = true;
-    // Lets webhooks and chat posts reach loopback and private addresses (local testing with
-    // rotaly-hook-sink); link-local addresses stay refused.
+    // Lets webhooks, chat posts and agent models reach loopback and private addresses (local
+    // testing with rotaly-hook-sink, a model served on this machine); link-local stays refused.
     bool allow_private_targets = false;
 };
 

@@ -1,7 +1,6 @@
 #include "app/http_sender.hpp"
 
 #include <curl/curl.h>
-
 #include <strings.h>
 
 #include <cstring>
@@ -26,13 +25,14 @@ struct List {
 
 struct Sink {
     Answer* answer;
+    std::size_t cap;
     bool cut = false;
 };
 
 size_t on_body(char* data, size_t size, size_t n, void* user) {
     auto* sink = static_cast<Sink*>(user);
     size_t len = size * n;
-    auto room = kMaxAnswerBytes - sink->answer->body.size();
+    auto room = sink->cap - sink->answer->body.size();
     if (len > room) {
         sink->answer->body.append(data, room);
         sink->cut = true;
@@ -70,13 +70,13 @@ Answer post(const Request& r) {
     }
     List headers;
     headers.add("Content-Type: application/json");
-    headers.add("User-Agent: Rotaly-Webhooks/1");
+    headers.add("User-Agent: " + r.user_agent);
     headers.add("Expect:");
     for (const auto& h : r.headers) headers.add(h);
     List resolve;
     std::string addr = r.address.find(':') != std::string::npos ? "[" + r.address + "]" : r.address;
     resolve.add(r.host + ":" + std::to_string(r.port) + ":" + addr);
-    Sink sink{&answer};
+    Sink sink{&answer, r.max_answer_bytes};
     char error[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(easy.h, CURLOPT_URL, r.url.c_str());
@@ -101,6 +101,7 @@ Answer post(const Request& r) {
     CURLcode rc = curl_easy_perform(easy.h);
     long code = 0;
     curl_easy_getinfo(easy.h, CURLINFO_RESPONSE_CODE, &code);
+    answer.cut = sink.cut;
     if (rc == CURLE_OK || (sink.cut && code > 0)) {
         answer.status = code;
         return answer;

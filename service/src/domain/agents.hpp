@@ -5,7 +5,8 @@
 // An agent acts through the domain functions people use, as its type's name
 // (store::ActingAs), with the grants of the organisation's scheduler role. A run offers only
 // the tools both ticked on the agent and enabled on its type; the local planner (provider
-// `local` without a base URL) is deterministic and spends nothing.
+// `local` without a base URL) is deterministic and spends nothing; any other type runs on a
+// model through OpenAI-compatible chat completions (domain/model_client), with the same tools.
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -73,6 +74,9 @@ void execute(store::Connection& db, const std::string& org_id, const std::string
 std::int64_t fail_interrupted(store::Connection& db);
 // Waits until every started run has finished (tests, shutdown).
 void wait_for_runs();
+// Whether model addresses may be loopback or private (--allow-private-targets, the rule
+// webhooks follow); set once by the service at start-up.
+void allow_private_model_targets(bool allow);
 
 Result<std::vector<store::agents::RunRow>> runs(store::Connection& db, const std::string& org_id,
                                                 const std::string& agent_id);
