@@ -20,8 +20,9 @@ struct ServiceProcess {
     // Exit status (128 + signal when killed), or -1 if it did not end in time (it is then
     // killed).
     int wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
-    // Waits for the "listening on" line and answers the port, or -1.
-    int listening_port(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // Waits for the "listening on" line and answers the port, or -1. Generous: seeding the
+    // demo on a loaded machine with the sanitizer build takes a while, and this is no timing.
+    int listening_port(std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
 };
 
 // Starts the executable with `args`, its output in files under `dir`. With
