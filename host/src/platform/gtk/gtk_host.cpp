@@ -370,8 +370,8 @@ struct GtkHost::Impl {
         // cache of whole pages only holds memory.
         webkit_settings_set_enable_page_cache(settings.get(), FALSE);
         // Its drawing is flat boxes and text: painted without compositing, the web process
-        // keeps no GL context, layer tiles or textures (about 85 MiB less at sign-in and
-        // 160 MiB less with a 2,000-shift week open; host/README.md).
+        // keeps no GL context, layer tiles or textures: about half the memory at sign-in and
+        // with a 2,000-shift week open (figures in host/README.md).
         webkit_settings_set_hardware_acceleration_policy(settings.get(),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
