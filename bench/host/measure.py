@@ -4,7 +4,9 @@
 The program must write "rotaly: page loaded" on stderr when its page finished loading (the
 host does so in a test build with ROTALY_REPORT_LOAD set; the baseline always does). Memory
 is the PSS of the program and every process under it (the WebKit web and network
-processes), read from /proc/PID/smaps_rollup two seconds after the load.
+processes), read from /proc/PID/smaps_rollup two seconds after the load, and its anonymous
+part (steadier: the part mapped from libraries shrinks whenever other programs on the
+machine map the same ones).
 
 Usage: measure.py <label> <runs> <program> [args...]  -> one JSON line on stdout
 """
@@ -38,11 +40,13 @@ def descendants(root):
     return found
 
 
-def pss_kib(pid):
+def pss_kib(pid, field="Pss:"):
+    """PSS of a process in KiB; field "Pss_Anon:" gives its anonymous part, which unlike the
+    part mapped from files does not depend on other programs sharing the same libraries."""
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
-                if line.startswith("Pss:"):
+                if line.startswith(field):
                     return int(line.split()[1])
     except OSError:
         pass
@@ -72,7 +76,8 @@ def one_run(program):
         time.sleep(2)
         processes = descendants(child.pid)
         pss = sum(pss_kib(pid) for pid in processes)
-        return loaded, pss, len(processes)
+        anon = sum(pss_kib(pid, "Pss_Anon:") for pid in processes)
+        return loaded, pss, len(processes), anon
     finally:
         os.killpg(child.pid, signal.SIGTERM)
         try:
@@ -92,6 +97,7 @@ def main():
         "runs": runs,
         "load_ms": round(statistics.median(r[0] for r in results) * 1000),
         "pss_mib": round(statistics.median(r[1] for r in results) / 1024, 1),
+        "anon_mib": round(statistics.median(r[3] for r in results) / 1024, 1),
         "processes": max(r[2] for r in results),
     }))
 

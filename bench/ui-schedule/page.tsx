@@ -101,6 +101,43 @@ function Bench() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(<Bench />);
+// The baseline, measured in the same run: the same cards in the same rows and cells, with the
+// same classes, set as one piece of plain HTML (no React, no board logic): what style, layout
+// and paint of this much board cost by themselves.
+function deliverPlain() {
+  const staffOf = new Map<string, string[]>();
+  for (const a of assignments) staffOf.set(a.shift_id, [...(staffOf.get(a.shift_id) ?? []), a.staff_id]);
+  const cells = new Map<string, string[][]>();
+  const time = (iso: string) => iso.slice(11, 16);
+  for (const [i, shift] of shifts.entries()) {
+    const card =
+      `<button type="button" data-shift-id="${shift.id}" class="w-full min-w-0 overflow-hidden rounded-md border ` +
+      `px-1.5 py-1 text-left text-xs leading-tight shadow-xs"><div class="font-medium"><span class="whitespace-nowrap">` +
+      `${time(shift.start_at)}–${time(shift.end_at)}</span></div>` +
+      (shift.client_id ? `<div class="truncate opacity-80">${clientNames.get(shift.client_id)}</div>` : "") +
+      `</button>`;
+    for (const row of staffOf.get(shift.id) ?? ["open"]) {
+      if (!cells.has(row)) cells.set(row, Array.from({ length: 7 }, () => []));
+      cells.get(row)![i % 7].push(card);
+    }
+  }
+  const rowHtml = (id: string, name: string) =>
+    `<div class="grid border-b border-gray-200" style="grid-template-columns: 180px repeat(7, minmax(96px, 1fr)); ` +
+    `content-visibility: auto; contain-intrinsic-size: auto 64px" data-row="${id}"><div class="px-3 py-2 text-sm">${name}</div>` +
+    (cells.get(id) ?? Array.from({ length: 7 }, () => []))
+      .map((cards) => `<div class="flex min-h-14 flex-col gap-1 border-l border-gray-200 p-1">${cards.join("")}</div>`)
+      .join("") +
+    `</div>`;
+  const t0 = performance.now();
+  const board = document.createElement("div");
+  board.className = "min-h-0 flex-1 overflow-auto px-4 pb-4";
+  board.innerHTML = rowHtml("open", "Open shifts") + staff.map((p) => rowHtml(p.id, p.full_name)).join("");
+  document.getElementById("root")!.replaceChildren(board);
+  window.committedMs = performance.now() - t0;
+  requestAnimationFrame(() => requestAnimationFrame(() => (window.drawnMs = performance.now() - t0)));
+}
+
+if (location.hash === "#plain") window.deliver = deliverPlain;
+else createRoot(document.getElementById("root")!).render(<Bench />);
 // Sanity for the reader of the figures: the days the board shows.
 console.log("week", format(weekStart, "yyyy-MM-dd"), "to", format(addDays(weekStart, 6), "yyyy-MM-dd"));

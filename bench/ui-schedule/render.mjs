@@ -1,6 +1,7 @@
 // Builds page.tsx with the UI's Vite (production mode), serves it on loopback and measures in
-// headless Chromium: data received → staff board drawn, frame times while a card is dragged
-// across day cells and rows, and main-thread time per arrow-key press on the board.
+// headless Chromium: data received → staff board drawn (beside the same cards set as plain HTML
+// in the same run), frame times while a card is dragged across day cells and rows, and
+// main-thread time per arrow-key press on the board.
 import { createRequire } from "node:module";
 import { createServer } from "node:http";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -72,7 +73,21 @@ try {
   };
   const warmUps = 2;
   const runs = Number(process.env.BENCH_RUNS ?? 10);
+  // The baseline first, in the same browser: the same cards as one piece of plain HTML.
+  const plain = [];
+  // Each load starts from a blank page: a load that only changes the address's hash would
+  // stay in the same document.
   for (let i = 0; i < warmUps + runs; i++) {
+    await page.goto("about:blank");
+    await page.goto(url + "#plain");
+    await page.waitForFunction(() => typeof window.deliver === "function");
+    await page.evaluate(() => window.deliver());
+    await page.waitForFunction(() => window.drawnMs !== undefined);
+    if (i >= warmUps) plain.push(await page.evaluate(() => window.drawnMs));
+  }
+  plain.sort((a, b) => a - b);
+  for (let i = 0; i < warmUps + runs; i++) {
+    await page.goto("about:blank");
     await page.goto(url);
     await page.waitForFunction(() => typeof window.deliver === "function");
     const before = await busy();
@@ -99,6 +114,11 @@ try {
       `(min ${drawn[0].toFixed(1)}, max ${drawn.at(-1).toFixed(1)}, ${drawn.length} loads; ` +
       `of which rendering and committing the DOM median ${quantile(committed, 0.5).toFixed(1)} ms; ` +
       `main-thread script, style and layout median ${quantile(work, 0.5).toFixed(1)} ms)`,
+  );
+  console.log(
+    `  baseline, the same cards as plain HTML (no React): p50 ${quantile(plain, 0.5).toFixed(1)} ms, ` +
+      `p90 ${quantile(plain, 0.9).toFixed(1)} ms; board / baseline p50 ` +
+      `${(quantile(drawn, 0.5) / quantile(plain, 0.5)).toFixed(2)}, p90 ${(quantile(drawn, 0.9) / quantile(plain, 0.9)).toFixed(2)}`,
   );
 
   // Drag a card down and across the board with 150 pointer moves, recording every frame.

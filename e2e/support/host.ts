@@ -11,7 +11,6 @@ import {
   readlinkSync,
   realpathSync,
   rmSync,
-  writeFileSync,
 } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -65,7 +64,7 @@ export interface RunningHost {
   dragAndDrop(fromSelector: string, toSelector: string): Promise<void>;
   /** Clicks the first element an XPath finds, e.g. a button by its text. */
   clickXPath(xpath: string): Promise<void>;
-  /** A PNG of the window, for a failing test's evidence. */
+  /** A PNG of the window's display, for a test's evidence. */
   screenshot(file: string): Promise<void>;
   stop(): Promise<void>;
 }
@@ -586,8 +585,14 @@ async function startIn(
       );
     },
     async screenshot(file: string) {
-      const png = await request<string>("GET", inSession("/screenshot"));
-      writeFileSync(file, Buffer.from(png, "base64"));
+      // Taken from the X server: WebDriver's own screenshot waits for the page's next
+      // paint, which a still page drawn without compositing (the host's setting) never makes.
+      const shot = spawnSync("import", ["-window", "root", file], {
+        env: { PATH: process.env.PATH, DISPLAY: display },
+        encoding: "utf8",
+      });
+      if (shot.status !== 0)
+        throw new Error(`screenshot failed: ${shot.stderr || shot.error}`);
     },
     async stop() {
       try {

@@ -18,6 +18,7 @@ import type { EligibilityReason, RangeAssignment, Shift } from "../types";
 import {
   boardRows,
   cellsOf,
+  eagerRowCount,
   isDraggable,
   OPEN_ROW,
   placeShifts,
@@ -33,8 +34,10 @@ import { DragEligibility } from "./dragEligibility";
 import { DragReasons } from "./DragReasons";
 
 const DRAG_TYPE = "application/json";
-/** Rows drawn with the data at once; the rest follow in background work. */
+/** Rows drawn with the data at once (about a screenful of card lines, at most EAGER_ROWS);
+ * the rest follow in background work. */
 const EAGER_ROWS = 24;
+const EAGER_LINES = 20;
 const COLUMNS = "180px repeat(7, minmax(96px, 1fr))";
 
 export interface CardText {
@@ -109,6 +112,16 @@ export function StaffBoard(props: StaffBoardProps) {
   // interruptible background work after the visible part has been drawn.
   const current = useMemo(() => ({ placement, texts: cardTexts.texts }), [placement, cardTexts]);
   const tail = useDeferredValue(current);
+  const eager = useMemo(
+    () =>
+      eagerRowCount(
+        placement,
+        rows.map((r) => r.id),
+        EAGER_LINES,
+        EAGER_ROWS,
+      ),
+    [placement, rows],
+  );
 
   // Every pointer and drag event is handled once, here, for the whole board: cells and cards
   // carry only data attributes, so a drag touches the DOM of two cells and renders nothing.
@@ -331,10 +344,10 @@ export function StaffBoard(props: StaffBoardProps) {
             <BoardRow
               key={person.id}
               row={person.id}
-              cells={cellsOf(index < EAGER_ROWS ? placement : tail.placement, person.id)}
+              cells={cellsOf(index < eager ? placement : tail.placement, person.id)}
               dayKeys={dayKeys}
               dayLabels={dayLabels}
-              texts={index < EAGER_ROWS ? cardTexts.texts : tail.texts}
+              texts={index < eager ? cardTexts.texts : tail.texts}
               splitIds={splitIds}
               selectedId={marked.selected.has(person.id) ? selectedId : null}
               savingId={marked.saving.has(person.id) ? savingId : null}

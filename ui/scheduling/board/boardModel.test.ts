@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { Shift } from "../types";
-import { boardRows, OPEN_ROW, placeShifts, planDrop, type BoardStaff, type ZoneOps } from "./boardModel";
+import {
+  boardRows,
+  eagerRowCount,
+  OPEN_ROW,
+  placeShifts,
+  planDrop,
+  type BoardStaff,
+  type ZoneOps,
+} from "./boardModel";
 import { wallDateText } from "../grid/wallTime";
 
 // Fixed offsets are enough to show which wall-clock date a shift falls on.
@@ -146,5 +154,48 @@ describe("planning a drop", () => {
     const plan = planDrop(night, OPEN_ROW, { row: OPEN_ROW, day: "2025-06-04" }, zones, names)!;
     expect(plan.endAt).toBe("2025-06-05T06:00:00.000Z");
     expect(plan.message).toBe("Move it from Thu, Jun 5 to Wed, Jun 4 (10:00pm–6:00am).");
+  });
+});
+
+describe("rows drawn with new data at once", () => {
+  // `cards` lists, per row, how many cards each shift-holding day gets (all on distinct days
+  // unless a count repeats a day: [3] is three cards on the first day).
+  const board = (rows: Record<string, number[]>) => {
+    const shifts: Shift[] = [];
+    const assignments: { shift_id: string; staff_id: string }[] = [];
+    for (const [row, days] of Object.entries(rows)) {
+      days.forEach((count, day) => {
+        for (let i = 0; i < count; i++) {
+          const id = `${row}-${day}-${i}`;
+          shifts.push(shift(id, `${week[day]}T0${i % 10}:00:00.000Z`, `${week[day]}T1${i % 10}:00:00.000Z`));
+          if (row !== OPEN_ROW) assignments.push({ shift_id: id, staff_id: row });
+        }
+      });
+    }
+    return placeShifts(shifts, assignments, week, dayKey);
+  };
+  const staffRows = Array.from({ length: 30 }, (_, i) => `p${i}`);
+  const oneEach = Object.fromEntries(staffRows.map((id) => [id, [1]]));
+
+  it.each([
+    { label: "rows of one card fill the budget", rows: oneEach, budget: 20, max: 24, eager: 19 },
+    { label: "the cap holds on a sparse board", rows: {}, budget: 100, max: 24, eager: 24 },
+    {
+      label: "a long open row leaves every staff row for later",
+      rows: { ...oneEach, [OPEN_ROW]: [29, 28, 29] },
+      budget: 20,
+      max: 24,
+      eager: 0,
+    },
+    {
+      label: "a row counts its fullest day, not its total",
+      rows: { ...oneEach, p0: [6, 6, 6, 6, 6, 6, 6], p1: [10] },
+      budget: 20,
+      max: 24,
+      eager: 5,
+    },
+    { label: "an empty board list", rows: {}, budget: 20, max: 24, eager: 0, ids: [] as string[] },
+  ])("$label", ({ rows, budget, max, eager, ids }) => {
+    expect(eagerRowCount(board(rows), ids ?? staffRows, budget, max)).toBe(eager);
   });
 });

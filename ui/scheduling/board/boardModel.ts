@@ -92,6 +92,28 @@ export function placeShifts(
   return { cells, staffWithShifts, openCount };
 }
 
+/**
+ * How many staff rows (in board order) to draw with new data at once: about a screenful.
+ * A row is as tall as its fullest day, one line per card and at least one; the open row
+ * comes first and counts too, so a long open row leaves the staff rows below it for the
+ * background pass. Never more than `maxRows`.
+ */
+export function eagerRowCount(
+  placement: Placement,
+  rowIds: readonly string[],
+  lineBudget: number,
+  maxRows: number,
+): number {
+  const lines = (row: string) => Math.max(1, ...cellsOf(placement, row).map((cell) => cell.length));
+  let used = lines(OPEN_ROW);
+  let count = 0;
+  while (count < rowIds.length && count < maxRows && used < lineBudget) {
+    used += lines(rowIds[count]);
+    count += 1;
+  }
+  return count;
+}
+
 const collator = new Intl.Collator(undefined, { sensitivity: "base" });
 
 /** Active staff and anyone with a shift this week, by name; then the filter and hide-empty apply. */

@@ -367,9 +367,13 @@ struct GtkHost::Impl {
         webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
         webkit_settings_set_enable_developer_extras(settings.get(), options.automation);
         // Memory: the interface is one page that routes within itself, so a back/forward
-        // cache of whole pages only holds memory. (Software-only drawing saved more, but
-        // under automation the window then stalled after a failed request; left as is.)
+        // cache of whole pages only holds memory.
         webkit_settings_set_enable_page_cache(settings.get(), FALSE);
+        // Its drawing is flat boxes and text: painted without compositing, the web process
+        // keeps no GL context, layer tiles or textures: about half the memory at sign-in and
+        // with a 2,000-shift week open (figures in host/README.md).
+        webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
         view = WEBKIT_WEB_VIEW(g_object_new(
             WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
