@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <set>
 
 #include "shift_test_support.hpp"
 #include "util/ids.hpp"
@@ -298,6 +299,30 @@ TEST_F(BulkUndoTest, parallel_calls_sharing_one_id_form_one_set) {
         if (e["change_set_id"] == set) {
             EXPECT_EQ(e["change_set_undone"], true);
         }
+}
+
+}  // namespace
+}  // namespace rotaly::testing
+
+namespace rotaly::testing {
+namespace {
+
+class DemoBulkUndoTest : public ServiceTest {};
+
+TEST_F(DemoBulkUndoTest, the_demo_audit_log_holds_an_undone_approval_and_one_still_undoable) {
+    auto demo = seed_demo();
+    auto log = get("/api/audit-log", demo.owner);
+    ASSERT_EQ(log.status, 200) << log;
+    std::set<std::string> open, undone;
+    for (const auto& e : log.data) {
+        if (!e["change_set_id"].is_string()) continue;
+        EXPECT_EQ(e["actor_name"], "Priya Shah") << e;
+        (e["change_set_undone"].get<bool>() ? undone : open).insert(e["change_set_id"]);
+    }
+    ASSERT_EQ(open.size(), 1u) << log;
+    ASSERT_EQ(undone.size(), 1u) << log;
+    auto r = post("/api/change-sets/" + *open.begin() + "/undo", json::object(), demo.manager);
+    EXPECT_EQ(r.status, 204) << r;
 }
 
 }  // namespace
