@@ -116,4 +116,39 @@ describe("undo of bulk changes", () => {
       expect(shift.status).toBe("published");
     }
   });
+
+  it("undoes yesterday's bulk payroll approval from the audit log", async () => {
+    const log = await api<
+      { change_set_id: string | null; change_set_undone: boolean; record_id: string; actor_name: string }[]
+    >(page, service.baseUrl, "GET", "/api/audit-log");
+    // The demo's: Priya Shah approved last week's shifts for payroll yesterday.
+    const open = log.filter(
+      (e) => e.change_set_id !== null && !e.change_set_undone && e.actor_name === "Priya Shah",
+    );
+    expect(open.length).toBeGreaterThan(0);
+    const set = open[0].change_set_id;
+
+    await page.goto(`${service.baseUrl}/audit-log`);
+    const day = (offset: number) => new Date(Date.now() + offset * DAY).toLocaleDateString("en-CA");
+    await page.getByLabel("From", { exact: true }).fill(day(-3));
+    await page.getByLabel("To", { exact: true }).fill(day(1));
+    await page.getByRole("button", { name: "Load" }).click();
+    const row = page.locator("tbody tr").filter({ hasText: open[0].record_id }).filter({ hasText: "Undo" });
+    const undone = page.waitForResponse((r) => new URL(r.url()).pathname === `/api/change-sets/${set}/undo`);
+    const reloaded = page.waitForResponse(
+      async (r) => new URL(r.url()).pathname === "/api/audit-log" && (await undone).ok(),
+    );
+    await row.first().getByRole("button", { name: "Undo" }).click();
+    expect((await undone).status()).toBe(204);
+    await reloaded;
+    await page.getByText(/\d+ entries/).waitFor();
+    await expect(row.count()).resolves.toBe(0);
+    const after = await api<{ change_set_id: string | null; change_set_undone: boolean }[]>(
+      page,
+      service.baseUrl,
+      "GET",
+      "/api/audit-log",
+    );
+    expect(after.filter((e) => e.change_set_id === set).every((e) => e.change_set_undone)).toBe(true);
+  });
 });
