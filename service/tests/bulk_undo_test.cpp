@@ -66,10 +66,10 @@ TEST_F(BulkUndoTest, each_bulk_kind_is_put_back_by_its_undo) {
          [&] {
              auto set = new_id();
              for (const auto& id : {a, b})
-                 EXPECT_EQ(with_set("POST", "/api/shifts/" + id + "/publish", json::object(), set,
-                                    owner)
-                               .status,
-                           204);
+                 EXPECT_EQ(
+                     with_set("POST", "/api/shifts/" + id + "/publish", json::object(), set, owner)
+                         .status,
+                     204);
              return set;
          },
          [&] { EXPECT_EQ(status_of(a), "published"); },
@@ -101,10 +101,10 @@ TEST_F(BulkUndoTest, each_bulk_kind_is_put_back_by_its_undo) {
          [&] {
              auto set = new_id();
              for (const auto& id : {a, b})
-                 EXPECT_EQ(with_set("DELETE", "/api/shifts/" + id, {{"scope", "this_only"}}, set,
-                                    owner)
-                               .status,
-                           204);
+                 EXPECT_EQ(
+                     with_set("DELETE", "/api/shifts/" + id, {{"scope", "this_only"}}, set, owner)
+                         .status,
+                     204);
              return set;
          },
          [&] { EXPECT_EQ(status_of(b), "cancelled"); },
@@ -128,9 +128,8 @@ TEST_F(BulkUndoTest, each_bulk_kind_is_put_back_by_its_undo) {
                        2u);
          },
          [&] {
-             EXPECT_TRUE(
-                 get("/api/shifts?from=2031-06-09T00:00:00Z&to=2031-06-16T00:00:00Z", owner)
-                     .data.empty());
+             EXPECT_TRUE(get("/api/shifts?from=2031-06-09T00:00:00Z&to=2031-06-16T00:00:00Z", owner)
+                             .data.empty());
              EXPECT_EQ(status_of(a), "draft") << "the source week stays";
          }},
     };
@@ -141,7 +140,8 @@ TEST_F(BulkUndoTest, each_bulk_kind_is_put_back_by_its_undo) {
         auto ann = make_staff(owner, "Ann Lee");
         // A colleague undoes it: any member holding the keys may.
         auto manager = add_user(owner, "manager", "mia@acme.test", "Mia Manager");
-        ASSERT_EQ(post("/api/shifts/" + a + "/assignments", {{"staff_id", ann}}, owner).status, 200);
+        ASSERT_EQ(post("/api/shifts/" + a + "/assignments", {{"staff_id", ann}}, owner).status,
+                  200);
         auto set = c.change();
         ASSERT_TRUE(looks_like_id(set)) << set;
         c.expect_changed();
@@ -170,14 +170,14 @@ TEST_F(BulkUndoTest, a_record_touched_since_refuses_the_whole_undo_naming_the_sh
     auto scheduler = add_user(owner, "scheduler", "ann@acme.test", "Ann Lee");
     // Edited, then put back to exactly what it was: still a later change.
     auto s = shift_of(b);
-    ASSERT_EQ(put("/api/shifts/" + b, {{"start_at", s["start_at"]}, {"end_at", s["end_at"]},
-                                       {"notes", "Bring the hoist"}},
-                  scheduler)
-                  .status,
-              204);
-    ASSERT_EQ(put("/api/shifts/" + b, {{"start_at", s["start_at"]}, {"end_at", s["end_at"]},
-                                       {"notes", ""}},
-                  scheduler)
+    ASSERT_EQ(
+        put("/api/shifts/" + b,
+            {{"start_at", s["start_at"]}, {"end_at", s["end_at"]}, {"notes", "Bring the hoist"}},
+            scheduler)
+            .status,
+        204);
+    ASSERT_EQ(put("/api/shifts/" + b,
+                  {{"start_at", s["start_at"]}, {"end_at", s["end_at"]}, {"notes", ""}}, scheduler)
                   .status,
               204);
     auto r = undo(set, owner);
@@ -197,15 +197,15 @@ TEST_F(BulkUndoTest, another_organisations_set_is_not_found_and_cannot_be_joined
     auto set = r.data.value("change_set_id", "");
     auto other = register_org("Other Care", "owner@other.test");
     auto their_shift =
-        post("/api/shifts", {{"start_at", "2031-06-05T10:00:00.000Z"},
-                             {"end_at", "2031-06-05T12:00:00.000Z"}},
+        post("/api/shifts",
+             {{"start_at", "2031-06-05T10:00:00.000Z"}, {"end_at", "2031-06-05T12:00:00.000Z"}},
              other)
             .data.value("id", "");
 
     auto refused = undo(set, other);
     EXPECT_EQ(refused.status, 404) << refused;
-    auto joined = with_set("POST", "/api/shifts/" + their_shift + "/publish", json::object(), set,
-                           other);
+    auto joined =
+        with_set("POST", "/api/shifts/" + their_shift + "/publish", json::object(), set, other);
     EXPECT_EQ(joined.status, 404) << joined;
     EXPECT_EQ(get("/api/shifts/" + their_shift, other).data["status"], "draft")
         << "the refused call changed nothing";
@@ -213,7 +213,8 @@ TEST_F(BulkUndoTest, another_organisations_set_is_not_found_and_cannot_be_joined
 
     // A colleague of the same organisation may undo it, but not add to it.
     auto manager = add_user(owner, "manager", "manager@acme.test", "Mia Manager");
-    auto colleague = with_set("POST", "/api/shifts/" + b + "/publish", json::object(), set, manager);
+    auto colleague =
+        with_set("POST", "/api/shifts/" + b + "/publish", json::object(), set, manager);
     EXPECT_EQ(colleague.status, 409) << colleague;
     EXPECT_EQ(status_of(b), "draft");
     EXPECT_EQ(undo(set, manager).status, 204);

@@ -41,8 +41,7 @@ void seal(SeedContext& ctx) {
     ctx.db.prepare("UPDATE audit_log SET write_id = ?3 WHERE org_id = ?1 AND write_id = ?2")
         .bind_all(ctx.org.org_id, write_id, fresh)
         .run();
-    ctx.db
-        .prepare("UPDATE change_set_writes SET write_id = ?3 WHERE org_id = ?1 AND write_id = ?2")
+    ctx.db.prepare("UPDATE change_set_writes SET write_id = ?3 WHERE org_id = ?1 AND write_id = ?2")
         .bind_all(ctx.org.org_id, write_id, fresh)
         .run();
 }
@@ -68,9 +67,9 @@ void seed_demo_bulk_undo(SeedContext& ctx) {
     store::QuietWrites recorded(false);
     auto now = zones::now();
     std::vector<std::string> worked;
-    for (const auto& s : store::shifts::starting_between(ctx.db, org,
-                                                         zones::format_instant(now - hours{24 * 8}),
-                                                         zones::format_instant(now - hours{24})))
+    for (const auto& s :
+         store::shifts::starting_between(ctx.db, org, zones::format_instant(now - hours{24 * 8}),
+                                         zones::format_instant(now - hours{24})))
         if (!s.series_id && s.status != "cancelled" && s.status != "draft" && !s.payroll_approved &&
             !s.billing_approved)
             worked.push_back(s.id);
@@ -84,7 +83,8 @@ void seed_demo_bulk_undo(SeedContext& ctx) {
     {
         store::ActingAs acting({priya.id, priya.full_name});
         store::refresh_transaction(ctx.db);
-        auto set = bulk_changes::approve(ctx.db, priya, early, "billing", true, std::nullopt).take();
+        auto set =
+            bulk_changes::approve(ctx.db, priya, early, "billing", true, std::nullopt).take();
         seal(ctx);
         file_at(ctx, set, now - hours{50});
         store::ActingAs undoing({marcus.id, marcus.full_name});
@@ -94,9 +94,7 @@ void seed_demo_bulk_undo(SeedContext& ctx) {
         ctx.db.prepare("UPDATE change_sets SET undone_at = ?3 WHERE org_id = ?1 AND id = ?2")
             .bind_all(org, set, undone_at)
             .run();
-        ctx.db
-            .prepare(
-                "UPDATE audit_log SET created_at = ?3 WHERE org_id = ?1 AND write_id = ?2")
+        ctx.db.prepare("UPDATE audit_log SET created_at = ?3 WHERE org_id = ?1 AND write_id = ?2")
             .bind_all(org, store::current_write_id(), undone_at)
             .run();
         seal(ctx);
@@ -105,7 +103,8 @@ void seed_demo_bulk_undo(SeedContext& ctx) {
     {
         store::ActingAs acting({priya.id, priya.full_name});
         store::refresh_transaction(ctx.db);
-        auto set = bulk_changes::approve(ctx.db, priya, worked, "payroll", true, std::nullopt).take();
+        auto set =
+            bulk_changes::approve(ctx.db, priya, worked, "payroll", true, std::nullopt).take();
         seal(ctx);
         file_at(ctx, set, now - hours{20} - minutes{17});
     }

@@ -40,8 +40,8 @@ Result<std::string> journalled(store::Connection& db, const Member& who,
 
 }  // namespace
 
-Status publish(store::Connection& db, const Member& who, const std::string& id,
-               shifts::Scope scope, const std::optional<std::string>& set_id) {
+Status publish(store::Connection& db, const Member& who, const std::string& id, shifts::Scope scope,
+               const std::optional<std::string>& set_id) {
     if (!set_id) return shifts::publish(db, who, id, scope);
     auto r = journalled(db, who, set_id, reach(db, who.org_id, id, scope),
                         [&] { return shifts::publish(db, who, id, scope); });
@@ -61,9 +61,8 @@ Status remove(store::Connection& db, const Member& who, const std::string& id, s
         return invalid(
             "Only cancelling one occurrence (scope \"this_only\") can be undone: send no "
             "X-Change-Set for a wider scope");
-    auto r = journalled(db, who, set_id, reach(db, who.org_id, id, scope), [&] {
-        return shifts::remove(db, who, id, scope, reason, false);
-    });
+    auto r = journalled(db, who, set_id, reach(db, who.org_id, id, scope),
+                        [&] { return shifts::remove(db, who, id, scope, reason, false); });
     if (!r) return r.error();
     return ok();
 }
@@ -73,9 +72,8 @@ Result<std::string> approve(store::Connection& db, const Member& who,
                             bool approved, const std::optional<std::string>& set_id) {
     Records records;
     for (const auto& id : ids) records.push_back({"shift", id});
-    return journalled(db, who, set_id, records, [&] {
-        return shifts::approve(db, who, ids, approval_type, approved);
-    });
+    return journalled(db, who, set_id, records,
+                      [&] { return shifts::approve(db, who, ids, approval_type, approved); });
 }
 
 Result<Copied> copy_week(store::Connection& db, const Member& who, const copy_week::Request& r,

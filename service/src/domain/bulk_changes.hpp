@@ -17,8 +17,8 @@
 namespace rotaly::bulk_changes {
 
 // Journalled only when the client names a set (the list's bulk publish).
-Status publish(store::Connection& db, const Member& who, const std::string& id,
-               shifts::Scope scope, const std::optional<std::string>& set_id);
+Status publish(store::Connection& db, const Member& who, const std::string& id, shifts::Scope scope,
+               const std::optional<std::string>& set_id);
 
 // Journalled only when the client names a set (the list's bulk remove). Only a cancellation
 // of one occurrence can be undone: with a set, a permanent delete or a wider scope is

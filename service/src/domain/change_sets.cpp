@@ -6,11 +6,10 @@
 #include <map>
 #include <set>
 
-#include "domain/audit.hpp"
 #include "domain/notifications.hpp"
 #include "domain/policy.hpp"
-#include "domain/shift_events.hpp"
 #include "domain/request_rules.hpp"
+#include "domain/shift_events.hpp"
 #include "domain/shifts.hpp"
 #include "store/actor.hpp"
 #include "store/people_store.hpp"
@@ -111,7 +110,8 @@ Status restore_status(store::Connection& db, const Member& who, const std::strin
         store::change_sets::restore_status(db, who.org_id, id, was, std::nullopt);
     } else {
         std::optional<std::string> reason;
-        if (!str(before, "cancellation_reason").empty()) reason = str(before, "cancellation_reason");
+        if (!str(before, "cancellation_reason").empty())
+            reason = str(before, "cancellation_reason");
         store::change_sets::restore_status(db, who.org_id, id, was, reason);
         if (was != "draft")
             if (auto again = store::shifts::find(db, who.org_id, id))

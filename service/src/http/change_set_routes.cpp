@@ -18,9 +18,9 @@ std::optional<std::string> change_set_header(const RequestContext& ctx) {
     for (char c : value)
         if (c >= 'A' && c <= 'F') canonical = false;
     if (!canonical)
-        throw Failure(invalid(
-            "X-Change-Set must be one UUID in lower case, like "
-            "\"3f2b8c1e-9d4a-4e6b-8f0a-1c2d3e4f5a6b\""));
+        throw Failure(
+            invalid("X-Change-Set must be one UUID in lower case, like "
+                    "\"3f2b8c1e-9d4a-4e6b-8f0a-1c2d3e4f5a6b\""));
     return value;
 }
 

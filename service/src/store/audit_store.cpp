@@ -8,9 +8,9 @@ constexpr const char* kColumns =
     "after_data, created_at FROM audit_log ";
 
 AuditRow read(Statement& st) {
-    return {st.text(0), st.text(1),     st.opt_text(2), st.opt_text(3), st.text(4),  st.text(5),
-            st.text(6), st.opt_text(7), st.opt_text(8), st.text(9),     std::nullopt,
-            std::nullopt, false};
+    return {st.text(0),   st.text(1),   st.opt_text(2), st.opt_text(3), st.text(4),
+            st.text(5),   st.text(6),   st.opt_text(7), st.opt_text(8), st.text(9),
+            std::nullopt, std::nullopt, false};
 }
 }  // namespace
 

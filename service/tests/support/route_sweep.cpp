@@ -423,14 +423,13 @@ RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
 
     // A person's bulk change that can be undone: a payroll approval of a shift of its own.
     {
-        auto extra = post("/api/shifts",
-                          {{"start_at", "2031-03-04T09:00:00.000Z"},
-                           {"end_at", "2031-03-04T11:00:00.000Z"}},
-                          owner);
-        auto approved = post("/api/shifts/approve",
-                             {{"shift_ids", {extra.data.value("id", "")}},
-                              {"approval_type", "payroll"}},
-                             owner);
+        auto extra =
+            post("/api/shifts",
+                 {{"start_at", "2031-03-04T09:00:00.000Z"}, {"end_at", "2031-03-04T11:00:00.000Z"}},
+                 owner);
+        auto approved = post(
+            "/api/shifts/approve",
+            {{"shift_ids", {extra.data.value("id", "")}}, {"approval_type", "payroll"}}, owner);
         EXPECT_EQ(approved.status, 200) << approved;
         ids["change_set"] = approved.data.value("change_set_id", "");
     }
