@@ -127,7 +127,9 @@ TEST_F(ConditionalReadTest, every_table_of_schedule_data_raises_the_version) {
         // Office agents, their runs and the undo journal: no list of shifts, staff or clients
         // shows them (their changes move the version through the tables they change).
         "agents", "agent_runs", "agent_actions", "agent_steps", "change_sets", "change_set_rows",
-        "record_marks"};
+        "record_marks",
+        // Which audit entries belong to a person's bulk change: the audit log reads it.
+        "change_set_writes"};
     auto db = app().pool().acquire();
     auto tables = db->prepare(
         "SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND EXISTS (SELECT 1 FROM "

@@ -51,6 +51,8 @@ TEST_F(CopyWeekTest, CopiesManualShiftsAsDraftsKeepingWallClockTimesAcrossTheCha
     jobs::wait_for_all();
 
     auto out = copy(false);
+    EXPECT_TRUE(out["change_set_id"].is_string()) << out;
+    out.erase("change_set_id");
     EXPECT_EQ(out, (json{{"shifts_created", 1},
                          {"duplicates_skipped", 0},
                          {"assignments_copied", 0},

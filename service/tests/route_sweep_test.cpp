@@ -62,6 +62,8 @@ const std::map<std::string, const char*> member_writes = {
     {"PUT /api/profile", "the caller's own account"},
     {"POST /api/shifts/export", "a read: reads need a session only"},
     {"PUT /api/dashboard", "the caller's own dashboard layout"},
+    {"POST /api/change-sets/{id}/undo",
+     "the keys the set's changes needed, which the domain checks for the undoing member"},
 };
 
 TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
@@ -114,7 +116,7 @@ TEST_F(RouteSweep, every_route_declares_a_need_that_the_matrix_knows) {
                               {"delivery", "x"},     {"support_ticket", "x"},
                               {"org", "x"},          {"agent", "x"},
                               {"run", "x"},          {"action", "x"},
-                              {"agent_type", "x"}},
+                              {"agent_type", "x"},   {"change_set", "x"}},
                   &missing);
         EXPECT_EQ(missing, "") << "the sweep cannot fill " << name << ": seed that kind";
     }

@@ -253,7 +253,7 @@ TEST_F(ScopedSeriesTest, SeriesDeleteNamesTheLastShiftWithActivityAndCapsTheRule
         ASSERT_EQ(post("/api/shifts/approve",
                        {{"shift_ids", {id(at_day(d))}}, {"approval_type", "payroll"}}, owner)
                       .status,
-                  204);
+                  200);
     auto refused = del("/api/shifts/" + id(at_day(1)), owner,
                        json{{"scope", "this_and_future"}, {"mode", "delete"}});
     EXPECT_EQ(refused.status, 409) << refused;

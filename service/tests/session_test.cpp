@@ -232,6 +232,9 @@ TEST_F(SessionTest, cors_allows_only_the_desktop_origin) {
     EXPECT_NE(preflight.header("Access-Control-Allow-Headers").find("If-None-Match"),
               std::string::npos);
     EXPECT_EQ(ok.header("Access-Control-Expose-Headers"), "ETag");
+    // The parallel calls of one bulk action share their change set.
+    EXPECT_NE(preflight.header("Access-Control-Allow-Headers").find("X-Change-Set"),
+              std::string::npos);
 
     for (const char* origin : {"https://evil.example", "null", "app://main.evil"}) {
         auto other = raw("OPTIONS", "/api/profile", "",

@@ -175,7 +175,7 @@ TEST_F(ShiftApiTest, DeleteIsRefusedOnceTheShiftHasBusinessActivity) {
                             {{"shift_ids", {id}}, {"approval_type", "payroll"}, {"approved", true}},
                             owner)
                            .status,
-                       204);
+                       200);
          }},
         {"billing approval",
          [&](const std::string& id) {
@@ -183,7 +183,7 @@ TEST_F(ShiftApiTest, DeleteIsRefusedOnceTheShiftHasBusinessActivity) {
                             {{"shift_ids", {id}}, {"approval_type", "billing"}, {"approved", true}},
                             owner)
                            .status,
-                       204);
+                       200);
          }},
         {"completed",
          [&](const std::string& id) {
@@ -283,7 +283,7 @@ TEST_F(ShiftApiTest, DetailsFlattenNamesStaffAndApprovals) {
     ASSERT_EQ(post("/api/shifts/approve",
                    {{"shift_ids", {id}}, {"approval_type", "billing"}, {"approved", true}}, owner)
                   .status,
-              204);
+              200);
     auto r = get("/api/shifts/details?from=2025-06-02T00:00:00Z&to=2025-06-03T00:00:00Z", owner);
     ASSERT_EQ(r.data.size(), 1u) << r;
     auto d = r.data[0];

@@ -73,6 +73,8 @@ export interface RequestOptions {
    * service that sends none) the request is an ordinary one.
    */
   revalidate?: boolean;
+  /** Extra request headers, such as the X-Change-Set a bulk action's calls share. */
+  headers?: Record<string, string>;
 }
 
 /** "?from=…&to=…", the query of every date-range endpoint. */
@@ -132,7 +134,7 @@ export async function serviceRequest<T = unknown>(
 ): Promise<T> {
   const address = apiBaseAddress + path;
   const token = sessionStore.getState().token ?? "";
-  const headers: Record<string, string> = { "Content-Type": "application/json" };
+  const headers: Record<string, string> = { ...options.headers, "Content-Type": "application/json" };
   if (token !== "") headers.Authorization = `Bearer ${token}`;
   const init: RequestInit = {
     method,

@@ -4,6 +4,7 @@ import { Fragment, useState } from "react";
 import { csvText } from "../core/csv";
 import { saveTextFile } from "../core/download";
 import { errorText } from "../core/dialogs/errorText";
+import { undoChangeSet } from "../core/undo/changeSets";
 import { listAuditLog } from "./api";
 import {
   actionBadge,
@@ -13,6 +14,7 @@ import {
   auditCsvRows,
   entryCountText,
   isExpandable,
+  offersUndo,
   shownTimestamp,
   SYSTEM_ACTOR,
   type BadgeColour,
@@ -67,9 +69,12 @@ export default function AuditLogPage() {
   const [error, setError] = useState<string | null>(null);
   const [completed, setCompleted] = useState(false);
   const [expanded, setExpanded] = useState<Set<string>>(new Set());
+  const [undoing, setUndoing] = useState<string | null>(null);
+  const [undoError, setUndoError] = useState<string | null>(null);
 
   const load = async () => {
     setError(null);
+    setUndoError(null);
     setEntries([]);
     setExpanded(new Set());
     setLoading(true);
@@ -81,6 +86,20 @@ export default function AuditLogPage() {
       setError(errorText(failure, "Could not load the audit log"));
     } finally {
       setLoading(false);
+    }
+  };
+
+  // Undoes the whole bulk change the entry belongs to, then reads the log again.
+  const undo = async (changeSetId: string) => {
+    setUndoing(changeSetId);
+    setUndoError(null);
+    try {
+      await undoChangeSet(changeSetId);
+      await load();
+    } catch (failure) {
+      setUndoError(errorText(failure, "Failed to undo"));
+    } finally {
+      setUndoing(null);
     }
   };
 
@@ -172,6 +191,15 @@ export default function AuditLogPage() {
         </p>
       )}
 
+      {undoError && (
+        <p
+          role="alert"
+          className="mb-4 rounded-md border border-red-200 bg-red-50 px-3 py-2 text-sm text-red-800 dark:border-red-900 dark:bg-red-950/40 dark:text-red-200"
+        >
+          {undoError}
+        </p>
+      )}
+
       {entries.length > 0 ? (
         <section aria-label="Results" className="rounded-lg border border-gray-200 dark:border-gray-700">
           <div className="flex items-baseline gap-2 border-b border-gray-200 px-4 py-3 dark:border-gray-700">
@@ -190,6 +218,9 @@ export default function AuditLogPage() {
                   <th className={headCellClass}>Action</th>
                   <th className={headCellClass}>Table</th>
                   <th className={headCellClass}>Record ID</th>
+                  <th className={headCellClass}>
+                    <span className="sr-only">Undo</span>
+                  </th>
                 </tr>
               </thead>
               <tbody>
@@ -240,10 +271,26 @@ export default function AuditLogPage() {
                         >
                           {entry.record_id}
                         </td>
+                        <td className={cellClass}>
+                          {offersUndo(entry) && entry.change_set_id && (
+                            <button
+                              type="button"
+                              disabled={undoing !== null}
+                              title="Undo the whole bulk change this entry belongs to"
+                              className="rounded-md border border-gray-300 px-2 py-0.5 text-xs font-medium text-gray-700 hover:bg-gray-50 disabled:opacity-60 dark:border-gray-600 dark:text-gray-200 dark:hover:bg-gray-800"
+                              onClick={(event) => {
+                                event.stopPropagation();
+                                void undo(entry.change_set_id as string);
+                              }}
+                            >
+                              {undoing === entry.change_set_id ? "Undoing…" : "Undo"}
+                            </button>
+                          )}
+                        </td>
                       </tr>
                       {open && (
                         <tr>
-                          <td colSpan={6} className="border-b border-gray-100 px-4 py-3 dark:border-gray-800">
+                          <td colSpan={7} className="border-b border-gray-100 px-4 py-3 dark:border-gray-800">
                             <div className="flex flex-col gap-3 md:flex-row">
                               {entry.old_data !== null && <DataBlock title="Before" data={entry.old_data} />}
                               {entry.new_data !== null && <DataBlock title="After" data={entry.new_data} />}

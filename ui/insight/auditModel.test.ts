@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { csvText } from "../core/csv";
-import { actionBadge, AUDIT_CSV_HEADER, auditCsvRows, isExpandable } from "./auditModel";
+import { actionBadge, AUDIT_CSV_HEADER, auditCsvRows, isExpandable, offersUndo } from "./auditModel";
 import type { AuditEntry } from "./types";
 
 const entry = (over: Partial<AuditEntry>): AuditEntry => ({
@@ -30,6 +30,15 @@ describe("audit entries", () => {
     ["an event without values", {}, false],
   ])("%s expands: %s", (_label, over, expected) => {
     expect(isExpandable(entry(over))).toBe(expected);
+  });
+
+  it.each([
+    ["an entry of a bulk change not undone", { change_set_id: "c-1", change_set_undone: false }, true],
+    ["an entry of a bulk change undone since", { change_set_id: "c-1", change_set_undone: true }, false],
+    ["an entry outside any bulk change", { change_set_id: null, change_set_undone: false }, false],
+    ["an entry from a service without sets", {}, false],
+  ])("%s offers Undo: %s", (_label, over, expected) => {
+    expect(offersUndo(entry(over))).toBe(expected);
   });
 
   it("exports the computer's local time, System for the service, and neutralises formulas", () => {

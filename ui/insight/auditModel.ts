@@ -25,6 +25,13 @@ export function isExpandable(entry: AuditEntry): boolean {
   return entry.old_data !== null || entry.new_data !== null;
 }
 
+/** An entry of a bulk change not undone yet offers "Undo" (the service may still refuse it). */
+export function offersUndo(entry: AuditEntry): boolean {
+  return (
+    typeof entry.change_set_id === "string" && entry.change_set_id !== "" && entry.change_set_undone !== true
+  );
+}
+
 /** Shown in the computer's own time. */
 export const shownTimestamp = (entry: AuditEntry) => format(new Date(entry.created_at), "MMM d, yyyy h:mm a");
 

@@ -142,6 +142,9 @@ export interface AuditEntry {
   record_id: string;
   old_data: Record<string, unknown> | null;
   new_data: Record<string, unknown> | null;
+  /** The person's bulk change the entry belongs to, when its change was journalled. */
+  change_set_id?: string | null;
+  change_set_undone?: boolean;
 }
 
 export interface PresenceRow {

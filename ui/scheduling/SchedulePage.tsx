@@ -11,6 +11,7 @@ import { daysOffByStaff, listTimeOff, type TimeOffRequest } from "../core/reques
 import { useRoleAccess } from "../core/stores/roleAccess";
 import { sessionStore } from "../core/stores/sessionStore";
 import { loadOrgTimeZones } from "../core/time";
+import { UndoMessage, type UndoableChange } from "../core/undo/UndoMessage";
 import { assignStaff, createShift, listShiftSegments, unassignStaff, updateShift } from "./api";
 import { isLockedShift, type EditScope, type EligibilityReason, type Shift } from "./types";
 import { planDrop, type BoardStaff, type DropPlan, type DropTarget } from "./board/boardModel";
@@ -57,6 +58,8 @@ export default function SchedulePage() {
   const [day, setDay] = useState(() => new Date());
   const [selected, setSelected] = useState<Shift | null>(null);
   const [refresh, setRefresh] = useState(0);
+  const [undoable, setUndoable] = useState<UndoableChange | null>(null);
+  const clearUndoable = useCallback(() => setUndoable(null), []);
   const [newShiftDate, setNewShiftDate] = useState<Date | null>(null);
   const [copyOpen, setCopyOpen] = useState(false);
   const [draftingOpen, setDraftingOpen] = useState(false);
@@ -263,6 +266,15 @@ export default function SchedulePage() {
 
         <GetStartedChecklist refresh={refresh} onNewShift={() => setNewShiftDate(new Date())} />
 
+        {undoable && (
+          <UndoMessage
+            key={undoable.changeSetId}
+            change={undoable}
+            onUndone={() => void changed()}
+            onGone={clearUndoable}
+          />
+        )}
+
         {(error || warning) && (
           <div className="space-y-2 px-4 pt-3">
             {error && <Bar tone="error" text={error} onDismiss={() => setError(null)} />}
@@ -363,8 +375,9 @@ export default function SchedulePage() {
       {copyOpen && (
         <CopyWeekDialog
           weekStart={weekStart}
-          onClose={(copied) => {
+          onClose={(copied, copiedUndoable) => {
             setCopyOpen(false);
+            if (copiedUndoable) setUndoable(copiedUndoable);
             if (copied) void changed();
           }}
         />

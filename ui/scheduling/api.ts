@@ -1,6 +1,7 @@
 // One thin wrapper per shift endpoint. No wrapper retries; a refusal reaches the caller as the
 // transport's error, whose message is the service's text.
 import { rangeQuery, serviceRequest, type RequestOptions } from "../core/transport";
+import { inChangeSet } from "../core/undo/changeSets";
 import type {
   ApprovalType,
   AssignResult,
@@ -74,29 +75,40 @@ export async function updateShift(id: string, update: UpdateShiftRequest): Promi
   await request("PUT", `/api/shifts/${seg(id)}`, definedMembers(update));
 }
 
+/** With `changeSet`, the call joins that change set (X-Change-Set) so it can be undone. */
 export async function removeShift(
   id: string,
   scope: EditScope = "this_only",
   reason: string | null = null,
   mode: RemovalMode = "cancel",
+  changeSet?: string,
 ): Promise<void> {
-  await request("DELETE", `/api/shifts/${seg(id)}`, { scope, reason, mode });
+  await request("DELETE", `/api/shifts/${seg(id)}`, { scope, reason, mode }, inChangeSet(changeSet));
 }
 
-export async function publishShift(id: string, scope: EditScope = "this_only"): Promise<void> {
-  await request("POST", `/api/shifts/${seg(id)}/publish`, { scope });
+/** With `changeSet`, the call joins that change set (X-Change-Set) so it can be undone. */
+export async function publishShift(
+  id: string,
+  scope: EditScope = "this_only",
+  changeSet?: string,
+): Promise<void> {
+  await request("POST", `/api/shifts/${seg(id)}/publish`, { scope }, inChangeSet(changeSet));
 }
 
+/** Answers the change set the approval was journalled into (`changeSet` when given). */
 export async function approveShifts(
   shiftIds: string[],
   approvalType: ApprovalType,
   approved = true,
-): Promise<void> {
-  await request("POST", "/api/shifts/approve", {
-    shift_ids: shiftIds,
-    approval_type: approvalType,
-    approved,
-  });
+  changeSet?: string,
+): Promise<string | undefined> {
+  const answer = await request<{ change_set_id?: string } | undefined>(
+    "POST",
+    "/api/shifts/approve",
+    { shift_ids: shiftIds, approval_type: approvalType, approved },
+    inChangeSet(changeSet),
+  );
+  return answer?.change_set_id;
 }
 
 /** The service answers CSV text, which the transport hands back as a string. */

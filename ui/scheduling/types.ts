@@ -188,6 +188,8 @@ export interface CopyWeekResult {
   duplicates_skipped: number;
   assignments_copied: number;
   assignments_skipped: number;
+  /** The change set the copies were journalled into: undoing it removes them. */
+  change_set_id?: string;
 }
 
 export interface AssignResult {

@@ -54,7 +54,7 @@ struct Server::Impl {
                 res.set_header("Access-Control-Allow-Methods",
                                "GET, POST, PUT, PATCH, DELETE, OPTIONS");
                 res.set_header("Access-Control-Allow-Headers",
-                               "Authorization, Content-Type, If-None-Match");
+                               "Authorization, Content-Type, If-None-Match, X-Change-Set");
                 res.set_header("Access-Control-Max-Age", "600");
             }
             return;

@@ -58,6 +58,8 @@ void seed_demo_attendance(SeedContext& ctx);
 void seed_demo_insight(SeedContext& ctx);
 // demo_requests.cpp: swaps, claims and time off made through the request rules.
 void seed_demo_requests(SeedContext& ctx);
+// demo_bulk_undo.cpp: bulk approvals from the schedule list, one undone, one still undoable.
+void seed_demo_bulk_undo(SeedContext& ctx);
 // demo_integrations.cpp: staff alerts, automation rules, chat connections, webhooks, deliveries.
 void seed_demo_integrations(SeedContext& ctx);
 // demo_agents.cpp: Shift Filler live with a fortnight of runs, Request Desk in preview.

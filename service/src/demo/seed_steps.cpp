@@ -24,6 +24,7 @@ std::vector<SeedStep> seed_steps() {
         {"integrations", seed_demo_integrations},  // alerts, rules, chat, webhooks, deliveries
         {"console", seed_demo_console},            // support tickets, a suspended organisation
         {"agents", seed_demo_agents},  // Shift Filler live with a fortnight of runs; Request Desk
+        {"bulk_undo", seed_demo_bulk_undo},  // bulk approvals, one undone, one undoable
     };
 }
 

@@ -7,8 +7,11 @@
 #include <set>
 
 #include "domain/notifications.hpp"
+#include "domain/policy.hpp"
 #include "domain/request_rules.hpp"
+#include "domain/shift_events.hpp"
 #include "domain/shifts.hpp"
+#include "store/actor.hpp"
 #include "store/people_store.hpp"
 #include "store/shift_store.hpp"
 #include "util/ids.hpp"
@@ -34,6 +37,27 @@ std::string str(const json& j, const char* key) {
                                                                      : "";
 }
 
+// An instant as a person reads it in the organisation's zone: "14:02" today, else
+// "Tue 3 Jun 14:02".
+std::string moment_text(store::Connection& db, const std::string& org_id, const std::string& at) {
+    auto t = zones::parse_instant(at);
+    if (!t) return at;
+    auto zone = shifts::zone_for(db, org_id, std::nullopt);
+    auto local = zones::instant_to_local(zone, *t);
+    auto day = date::floor<date::days>(local);
+    date::hh_mm_ss<std::chrono::seconds> hm{local - day};
+    auto clock = two(static_cast<unsigned>(hm.hours().count())) + ":" +
+                 two(static_cast<unsigned>(hm.minutes().count()));
+    if (day == date::floor<date::days>(zones::instant_to_local(zone, zones::now()))) return clock;
+    date::year_month_day ymd{day};
+    static const char* names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return std::string(names[date::weekday{day}.c_encoding()]) + " " +
+           std::to_string(unsigned(ymd.day())) + " " + months[unsigned(ymd.month()) - 1] + " " +
+           clock;
+}
+
 // Why an undo may not go ahead: what touched the record after the recorded change.
 std::string later_change(store::Connection& db, const std::string& org_id,
                          const store::change_sets::ChangeRow& row, const json& now_state) {
@@ -44,7 +68,8 @@ std::string later_change(store::Connection& db, const std::string& org_id,
             clock && clock->second >= row.created_at) {
             std::string what = clock->first;
             std::replace(what.begin(), what.end(), '_', ' ');
-            return "someone clocked on it (" + what + " at " + clock->second + ")";
+            return "someone clocked on it (" + what + " at " +
+                   moment_text(db, org_id, clock->second) + ")";
         }
     }
     static const std::map<std::string, std::vector<std::string>> tables = {
@@ -58,9 +83,42 @@ std::string later_change(store::Connection& db, const std::string& org_id,
             std::string what = last->action;
             std::replace(what.begin(), what.end(), '_', ' ');
             return "it was " + what + (last->actor_name ? " by " + *last->actor_name : "") +
-                   " at " + last->created_at;
+                   " at " + moment_text(db, org_id, last->created_at);
         }
     return "it was changed after this";
+}
+
+bool flag(const json& j, const char* key) {
+    return j.is_object() && j.contains(key) && j.at(key).is_boolean() && j.at(key).get<bool>();
+}
+
+// Puts the status back: a publish taken back (staff saw the shift, so for them it is a
+// cancellation, inside the cancel cut-off too) or a cancellation taken back (the shift is
+// announced again when it had been released).
+Status restore_status(store::Connection& db, const Member& who, const std::string& id,
+                      const json& before, const std::string& was, const std::string& is) {
+    auto row = store::shifts::find(db, who.org_id, id);
+    if (!row) return conflict("A record of this change no longer exists. Nothing was undone.");
+    shift_events::Batch events(db, who.org_id);
+    if (was == "draft" && is == "published") {
+        auto start = zones::parse_instant(row->start_at);
+        if (start)
+            if (auto refusal = policy::check_cutoff(shifts::load_policy(db, who.org_id),
+                                                    policy::Gate::cancel, *start, zones::now()))
+                return invalid(*refusal);
+        events.record("cancelled", *row, {"cancel", std::nullopt});
+        store::change_sets::restore_status(db, who.org_id, id, was, std::nullopt);
+    } else {
+        std::optional<std::string> reason;
+        if (!str(before, "cancellation_reason").empty())
+            reason = str(before, "cancellation_reason");
+        store::change_sets::restore_status(db, who.org_id, id, was, reason);
+        if (was != "draft")
+            if (auto again = store::shifts::find(db, who.org_id, id))
+                events.record("published", *again);
+    }
+    events.queue();
+    return ok();
 }
 
 Status restore_shift(store::Connection& db, const Member& who, const std::string& id,
@@ -72,10 +130,40 @@ Status restore_shift(store::Connection& db, const Member& who, const std::string
     bool staffing = was != is;
     bool pickup =
         before.value("open_for_pickup", false) != now_state.value("open_for_pickup", false);
+    // Rows journalled before approvals were part of the state carry none: left as they are.
+    std::vector<std::string> approvals;
+    for (const char* type : {"payroll", "billing"}) {
+        auto key = std::string(type) + "_approved";
+        if (before.contains(key) && flag(before, key.c_str()) != flag(now_state, key.c_str()))
+            approvals.push_back(type);
+    }
+    auto was_status = str(before, "status");
+    auto is_status = str(now_state, "status");
+    bool status = !was_status.empty() && was_status != is_status;
+    if (status) {
+        if (is_status == "cancelled") {
+            if (!who.can("shifts.cancel"))
+                return forbidden("You may not cancel shifts, so this cannot be undone by you");
+        } else if (was_status == "draft" && is_status == "published") {
+            if (!who.can("shifts.edit"))
+                return forbidden("You may not edit shifts, so this cannot be undone by you");
+        } else {
+            return conflict("The shift " + shift_span(db, who.org_id, id) + " is " + is_status +
+                            " now and cannot be put back. Nothing was undone.");
+        }
+    }
+    if (!approvals.empty() && !who.can("shifts.edit"))
+        return forbidden("You may not edit shifts, so this cannot be undone by you");
     if (staffing && !who.can("shifts.reassign"))
         return forbidden("You may not reassign staff on shifts, so this cannot be undone by you");
     if (pickup && !who.can("shifts.edit"))
         return forbidden("You may not edit shifts, so this cannot be undone by you");
+    // The status first: a cancelled shift takes neither staff nor a pickup offer.
+    if (status)
+        if (auto st = restore_status(db, who, id, before, was_status, is_status); !st) return st;
+    for (const auto& type : approvals)
+        store::shifts::set_approval(db, who.org_id, id, type,
+                                    flag(before, (type + "_approved").c_str()), who.id);
     for (const auto& s : is)
         if (!was.count(s))
             if (auto st = shifts::unassign(db, who, id, s, shifts::Scope::this_only); !st)
@@ -89,6 +177,20 @@ Status restore_shift(store::Connection& db, const Member& who, const std::string
         auto r = shifts::set_open_for_pickup(db, who, id, before.value("open_for_pickup", false));
         if (!r) return r.error();
     }
+    return ok();
+}
+
+// A shift the change created (copy week) goes again. Only a draft can still be one: anything
+// done to it since moved its mark, which refused the undo before this.
+Status remove_created_shift(store::Connection& db, const Member& who, const std::string& id) {
+    if (!who.can("shifts.create"))
+        return forbidden("You may not create shifts, so this cannot be undone by you");
+    auto row = store::shifts::find(db, who.org_id, id);
+    if (!row) return ok();
+    if (row->status != "draft")
+        return conflict("The shift " + shift_span(db, who.org_id, id) + " is " + row->status +
+                        " now and cannot be removed. Nothing was undone.");
+    store::shifts::remove(db, who.org_id, id);
     return ok();
 }
 
@@ -264,6 +366,10 @@ Status undo(store::Connection& db, const Member& who,
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         auto before_state = json::parse(it->before.value_or("null"));
         auto now_state = store::change_sets::state(db, who.org_id, it->kind, it->record_id);
+        if (before_state.is_null() && it->kind == "shift" && !now_state.is_null()) {
+            if (auto st = remove_created_shift(db, who, it->record_id); !st) return st.error();
+            continue;
+        }
         if (before_state.is_null() || now_state.is_null())
             return conflict("A record of this change no longer exists. Nothing was undone.");
         Status st = it->kind == "shift"
@@ -271,6 +377,57 @@ Status undo(store::Connection& db, const Member& who,
                         : restore_decision(db, who, *it, before_state, now_state);
         if (!st) return st.error();
     }
+    return ok();
+}
+
+Result<std::string> member_set(store::Connection& db, const Member& who,
+                               const std::optional<std::string>& client_id) {
+    store::change_sets::SetRow s;
+    s.id = client_id.value_or(new_id());
+    s.org_id = who.org_id;
+    s.actor_kind = "user";
+    s.actor_id = who.id;
+    s.actor_name = who.full_name;
+    s.created_at = now_iso();
+    if (!client_id) {
+        store::change_sets::insert_set(db, s);
+        return s.id;
+    }
+    if (auto known = store::change_sets::find_set(db, who.org_id, *client_id)) {
+        if (known->actor_kind != "user" || known->actor_id != who.id)
+            return conflict(
+                "This change set belongs to someone else's action: send a new X-Change-Set.");
+        if (known->undone_at)
+            return conflict("This change set was already undone: send a new X-Change-Set.");
+        return known->id;
+    }
+    // Held by another organisation: as if it did not exist, and never joined.
+    if (!store::change_sets::insert_set_if_new(db, s)) return not_found("Change set not found.");
+    return s.id;
+}
+
+void journal_member(store::Connection& db, const std::string& org_id, const std::string& set_id,
+                    const std::vector<Touched>& touched) {
+    auto seq = store::change_sets::next_seq(db, org_id, set_id);
+    journal(db, org_id, set_id, std::nullopt, touched);
+    if (store::change_sets::next_seq(db, org_id, set_id) != seq &&
+        !store::current_write_id().empty())
+        store::change_sets::link_write(db, org_id, set_id, store::current_write_id());
+}
+
+Status undo_set(store::Connection& db, const Member& who, const std::string& set_id) {
+    if (!looks_like_id(set_id)) return not_found("Change set not found.");
+    store::Transaction tx(db, who.org_id);
+    auto set = store::change_sets::find_set(db, who.org_id, set_id);
+    if (!set) return not_found("Change set not found.");
+    if (set->actor_kind != "user")
+        return conflict("These are an agent's changes: undo them from the agent's page.");
+    if (set->undone_at) return conflict("This change was already undone.");
+    auto rows = store::change_sets::rows_of_set(db, who.org_id, set_id);
+    if (rows.empty()) return conflict("This action changed nothing, so there is nothing to undo.");
+    if (auto st = undo(db, who, rows); !st) return st.error();
+    store::change_sets::set_undone(db, who.org_id, set_id, now_iso(), who.id);
+    tx.commit();
     return ok();
 }
 

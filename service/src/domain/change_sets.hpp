@@ -48,6 +48,23 @@ void journal(store::Connection& db, const std::string& org_id, const std::string
 Status undo(store::Connection& db, const Member& who,
             const std::vector<store::change_sets::ChangeRow>& rows);
 
+// People's bulk changes (the schedule list's publish, approve and remove, copy week): each
+// call journals into a set, and the calls of one action share the set the client names in
+// its X-Change-Set header.
+
+// The set a person's call writes into: the client-named one when it is new, or this
+// member's own set not yet undone (409 for another person's set or an undone one; 404 for
+// an id another organisation holds); a new one without a name. Call inside the change's
+// transaction, so parallel calls naming one new id make one set.
+Result<std::string> member_set(store::Connection& db, const Member& who,
+                               const std::optional<std::string>& client_id);
+// journal() for a person's set, tying this transaction's audit entries to the set.
+void journal_member(store::Connection& db, const std::string& org_id, const std::string& set_id,
+                    const std::vector<Touched>& touched);
+// Undoes a person's set in one transaction: 404 outside the organisation, 409 for a second
+// undo, an agent's set or a record touched since.
+Status undo_set(store::Connection& db, const Member& who, const std::string& set_id);
+
 // A record as a message names it: "The shift Tue 3 Jun 10:00–12:00".
 std::string record_text(store::Connection& db, const std::string& org_id, const std::string& kind,
                         const std::string& record_id, const nlohmann::json& state);

@@ -72,6 +72,7 @@ Result<Outcome> run(store::Connection& db, const Member& who, const Request& r) 
         store::shifts::insert(db, copy);
         existing.push_back(copy);
         ++out.shifts_created;
+        out.created_ids.push_back(copy.id);
 
         // A split keeps its wall-clock boundaries on the new day.
         auto segs = store::segments::of_shift(db, who.org_id, src.id);

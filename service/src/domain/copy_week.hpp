@@ -4,6 +4,7 @@
 #include <date/date.h>
 
 #include <string>
+#include <vector>
 
 #include "domain/member.hpp"
 #include "store/db.hpp"
@@ -22,6 +23,7 @@ struct Outcome {
     int duplicates_skipped = 0;
     int assignments_copied = 0;
     int assignments_skipped = 0;
+    std::vector<std::string> created_ids;  // the new shifts, in the order made
 };
 
 // The source week is the seven local days from its start in the organisation's zone. Each

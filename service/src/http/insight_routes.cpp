@@ -246,7 +246,9 @@ void register_insight_routes(Api& api) {
                            {"table_name", r.table_name},
                            {"record_id", r.record_id},
                            {"old_data", audit::values_of(r.before_data)},
-                           {"new_data", audit::values_of(r.after_data)}});
+                           {"new_data", audit::values_of(r.after_data)},
+                           {"change_set_id", opt(r.change_set_id)},
+                           {"change_set_undone", r.change_set_undone}});
         return Reply::json(out);
     });
 }

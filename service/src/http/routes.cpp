@@ -28,6 +28,8 @@ void register_integrations_routes(Api& api);
 void register_admin_routes(Api& api);
 // Office agents: catalogue, hiring, settings, runs and undo.
 void register_agent_routes(Api& api);
+// Undo of a person's bulk change (change sets).
+void register_change_set_routes(Api& api);
 
 void register_all_routes(Api& api) {
     register_app_version_routes(api);
@@ -49,6 +51,7 @@ void register_all_routes(Api& api) {
     register_integrations_routes(api);
     register_admin_routes(api);
     register_agent_routes(api);
+    register_change_set_routes(api);
 }
 
 }  // namespace rotaly::http

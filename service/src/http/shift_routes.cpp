@@ -1,6 +1,7 @@
 // /api/shifts and below: shift records, scoped changes, staffing, approvals, export,
 // copy week, recommendations and the per-shift clock and no-show calls.
 
+#include "domain/bulk_changes.hpp"
 #include "domain/copy_week.hpp"
 #include "domain/eligibility.hpp"
 #include "domain/export_shifts.hpp"
@@ -8,6 +9,7 @@
 #include "domain/shifts.hpp"
 #include "http/api.hpp"
 #include "http/body.hpp"
+#include "http/change_set_header.hpp"
 #include "http/conditional.hpp"
 #include "http/record_writer.hpp"
 #include "http/shift_json.hpp"
@@ -279,16 +281,18 @@ void register_changes(Api& api) {
             throw Failure(invalid("mode must be \"cancel\" or \"delete\""));
         auto sc = scope(body.opt_text("scope"));
         auto reason = mode == "delete" ? std::nullopt : body.opt_text("reason");
-        shifts::remove(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), sc, reason,
-                       mode == "delete")
+        auto set = change_set_header(ctx);
+        bulk_changes::remove(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"), sc, reason,
+                             mode == "delete", set)
             .take();
         return Reply::none();
     });
 
     api.post("/api/shifts/{id}/publish", Access::needs("shifts.edit"), [](RequestContext& ctx) {
         auto body = Body::parse(ctx.req);
-        shifts::publish(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
-                        scope(body.opt_text("scope")))
+        auto set = change_set_header(ctx);
+        bulk_changes::publish(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift"),
+                              scope(body.opt_text("scope")), set)
             .take();
         return Reply::none();
     });
@@ -297,10 +301,11 @@ void register_changes(Api& api) {
         auto body = Body::parse(ctx.req);
         auto ids = body.opt_text_list("shift_ids");
         if (!ids) throw Failure(invalid("shift_ids is required"));
-        shifts::approve(ctx.db(), ctx.auth(), *ids, body.text("approval_type"),
-                        body.opt_boolean("approved").value_or(true))
-            .take();
-        return Reply::none();
+        auto set = change_set_header(ctx);
+        auto set_id = bulk_changes::approve(ctx.db(), ctx.auth(), *ids, body.text("approval_type"),
+                                            body.opt_boolean("approved").value_or(true), set)
+                          .take();
+        return Reply::json({{"change_set_id", set_id}});
     });
 
     api.post("/api/shifts/export", Access::member, [](RequestContext& ctx) {
@@ -322,11 +327,14 @@ void register_changes(Api& api) {
         if (!target) throw Failure(invalid("target_week_start must be a date YYYY-MM-DD"));
         copy_week::Request r{*source, *target,
                              body.opt_boolean("copy_assignments").value_or(false)};
-        auto out = copy_week::run(ctx.db(), ctx.auth(), r).take();
+        auto set = change_set_header(ctx);
+        auto copied = bulk_changes::copy_week(ctx.db(), ctx.auth(), r, set).take();
+        const auto& out = copied.outcome;
         return Reply::json({{"shifts_created", out.shifts_created},
                             {"duplicates_skipped", out.duplicates_skipped},
                             {"assignments_copied", out.assignments_copied},
-                            {"assignments_skipped", out.assignments_skipped}});
+                            {"assignments_skipped", out.assignments_skipped},
+                            {"change_set_id", copied.change_set_id}});
     });
 
     api.post(

@@ -1,6 +1,7 @@
 #include "store/agents_store.hpp"
 
 #include "util/ids.hpp"
+#include "util/time.hpp"
 
 namespace rotaly::store::agents {
 
@@ -392,6 +393,24 @@ void insert_set(Connection& db, const SetRow& s) {
         .run();
 }
 
+bool insert_set_if_new(Connection& db, const SetRow& s) {
+    db.prepare(
+          "INSERT INTO change_sets (id, org_id, run_id, actor_kind, actor_id, actor_name, "
+          "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (id) DO NOTHING")
+        .bind_all(s.id, s.org_id, s.run_id, s.actor_kind, s.actor_id, s.actor_name, s.created_at)
+        .run();
+    return db.changes() > 0;
+}
+
+void link_write(Connection& db, const std::string& org_id, const std::string& set_id,
+                const std::string& write_id) {
+    db.prepare(
+          "INSERT INTO change_set_writes (org_id, write_id, set_id) VALUES (?1, ?2, ?3) "
+          "ON CONFLICT (org_id, write_id) DO NOTHING")
+        .bind_all(org_id, write_id, set_id)
+        .run();
+}
+
 std::optional<SetRow> find_set(Connection& db, const std::string& org_id, const std::string& id) {
     auto st = db.prepare(
         "SELECT id, org_id, run_id, actor_kind, actor_id, actor_name, created_at, undone_at "
@@ -480,15 +499,18 @@ nlohmann::json state(Connection& db, const std::string& org_id, const std::strin
     using nlohmann::json;
     if (kind == "shift") {
         auto st = db.prepare(
-            "SELECT status, open_for_pickup, start_at, end_at, location_id FROM shifts WHERE "
-            "org_id = ?1 AND id = ?2");
+            "SELECT status, open_for_pickup, start_at, end_at, location_id, cancellation_reason, "
+            "payroll_approved, billing_approved FROM shifts WHERE org_id = ?1 AND id = ?2");
         st.bind_all(org_id, record_id);
         if (!st.step()) return nullptr;
         json out = {{"status", st.text(0)},
                     {"open_for_pickup", st.boolean(1)},
                     {"start_at", st.text(2)},
                     {"end_at", st.text(3)},
-                    {"location_id", opt(st.opt_text(4))}};
+                    {"location_id", opt(st.opt_text(4))},
+                    {"cancellation_reason", opt(st.opt_text(5))},
+                    {"payroll_approved", st.boolean(6)},
+                    {"billing_approved", st.boolean(7)}};
         auto people = db.prepare(
             "SELECT staff_id FROM shift_assignments WHERE org_id = ?1 AND shift_id = ?2 ORDER BY "
             "staff_id");
@@ -566,6 +588,15 @@ void restore_decision(Connection& db, const std::string& org_id, const std::stri
             .bind_all(org_id, record_id, text("status"), text("decided_at"), text("decided_by"))
             .run();
     }
+}
+
+void restore_status(Connection& db, const std::string& org_id, const std::string& shift_id,
+                    const std::string& status, const std::optional<std::string>& reason) {
+    db.prepare(
+          "UPDATE shifts SET status = ?3, cancellation_reason = ?4, updated_at = ?5 WHERE "
+          "org_id = ?1 AND id = ?2")
+        .bind_all(org_id, shift_id, status, reason, now_iso())
+        .run();
 }
 
 std::optional<std::pair<std::string, std::string>> last_clock(Connection& db,

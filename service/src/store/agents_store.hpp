@@ -180,6 +180,12 @@ struct ChangeRow {
 };
 
 void insert_set(Connection& db, const SetRow& s);
+// Inserts the set unless a set of that id exists anywhere; true when it was inserted. A
+// client-made id that another organisation holds is never read, only refused.
+bool insert_set_if_new(Connection& db, const SetRow& s);
+// Ties the audit entries of one write transaction to the set (people's bulk changes).
+void link_write(Connection& db, const std::string& org_id, const std::string& set_id,
+                const std::string& write_id);
 std::optional<SetRow> find_set(Connection& db, const std::string& org_id, const std::string& id);
 void set_undone(Connection& db, const std::string& org_id, const std::string& id,
                 const std::string& at, const std::string& by);
@@ -202,7 +208,8 @@ struct LastChange {
     std::string created_at;
 };
 // The state of a record an undo restores, as JSON; null when the record is gone.
-//   shift:    {status, open_for_pickup, assigned: [staff ids, sorted]}
+//   shift:    {status, open_for_pickup, start_at, end_at, location_id, cancellation_reason,
+//              payroll_approved, billing_approved, assigned: [staff ids, sorted]}
 //   claim:    {status, decided_at, decided_by, staff_id, shift_id}
 //   time_off: {status, decided_at, decided_by, manager_note, staff_id, start_date, end_date}
 //   swap:     {status, decided_at, decided_by, requester_staff_id, target_staff_id, shift_id}
@@ -211,6 +218,9 @@ nlohmann::json state(Connection& db, const std::string& org_id, const std::strin
 // Puts a request's decision columns back as `before` holds them (claim, time_off, swap).
 void restore_decision(Connection& db, const std::string& org_id, const std::string& kind,
                       const std::string& record_id, const nlohmann::json& before);
+// Puts a shift's status and cancellation reason back (the undo of a publish or a cancel).
+void restore_status(Connection& db, const std::string& org_id, const std::string& shift_id,
+                    const std::string& status, const std::optional<std::string>& reason);
 // The newest clock event on a shift: its type and time.
 std::optional<std::pair<std::string, std::string>> last_clock(Connection& db,
                                                               const std::string& org_id,

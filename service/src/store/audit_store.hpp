@@ -21,6 +21,10 @@ struct AuditRow {
     std::optional<std::string> after_data;   // JSON text
     std::string created_at;
     std::optional<std::string> write_id;  // the transaction that wrote it
+    // newest_first only: the person's bulk change (change set) the entry's transaction
+    // journalled into, and whether that set was undone since.
+    std::optional<std::string> change_set_id;
+    bool change_set_undone = false;
 };
 
 // Adds the row; entries the triggers made for the same record in the same transaction give

@@ -279,6 +279,8 @@ const std::map<std::string, SampleRequest>& samples() {
         {"POST /api/agents/{id}/run", {"", json{{"dry_run", true}}}},
         {"POST /api/agents/{id}/runs/{runId}/revert", {"", std::nullopt}},
         {"POST /api/agents/{id}/actions/{actionId}/revert", {"", std::nullopt}},
+        // Undo of a person's bulk change.
+        {"POST /api/change-sets/{id}/undo", {"", std::nullopt}},
     };
     return table;
 }
@@ -417,6 +419,19 @@ RouteSweepTest::SeededOrg RouteSweepTest::seed_first_org() {
                 ids["run"] = run.value("id", "");
                 ids["action"] = action.value("id", "");
             }
+    }
+
+    // A person's bulk change that can be undone: a payroll approval of a shift of its own.
+    {
+        auto extra =
+            post("/api/shifts",
+                 {{"start_at", "2031-03-04T09:00:00.000Z"}, {"end_at", "2031-03-04T11:00:00.000Z"}},
+                 owner);
+        auto approved = post(
+            "/api/shifts/approve",
+            {{"shift_ids", {extra.data.value("id", "")}}, {"approval_type", "payroll"}}, owner);
+        EXPECT_EQ(approved.status, 200) << approved;
+        ids["change_set"] = approved.data.value("change_set_id", "");
     }
 
     auto conn = app().pool().acquire();

@@ -76,6 +76,38 @@ describe("ScheduleList", () => {
     expect(service.sent("GET", "/api/shifts/details")).toHaveLength(2);
   });
 
+  it("cancels the selection as one change set and offers Undo, showing the service's refusal", async () => {
+    const refusal =
+      "The shift Sun 2 Jun 09:00–17:00 cannot be put back: it was updated by Ann Lee at 14:02. Nothing was undone.";
+    const { service, user } = setup({
+      "DELETE /api/shifts/d1": undefined,
+      "DELETE /api/shifts/p1": undefined,
+      "DELETE /api/shifts/d2": undefined,
+    });
+    await screen.findByText("3 shifts");
+    await user.click(screen.getByRole("checkbox", { name: "Select page" }));
+    await user.click(screen.getByRole("button", { name: "Delete 3" }));
+    expect(
+      screen.getByText(
+        /You can undo this for a minute from the message that follows, or later from the audit log\./,
+      ),
+    ).toBeInTheDocument();
+    await user.click(screen.getByRole("button", { name: "Delete" }));
+    await screen.findByText("Cancelled 3 shifts.");
+    const removed = service.requests.filter((r) => r.method === "DELETE");
+    expect(removed).toHaveLength(3);
+    const set = removed[0].changeSet ?? "";
+    expect(set).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(removed.every((r) => r.changeSet === set && (r.body as { mode: string }).mode === "cancel")).toBe(
+      true,
+    );
+
+    // The service refuses: its text shows where Undo was clicked.
+    service.answer(`POST /api/change-sets/${set}/undo`, refused(409, refusal));
+    await user.click(screen.getByRole("button", { name: "Undo" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent(refusal);
+  });
+
   it("keeps the selection and does not reload when an approval fails", async () => {
     const { service, user } = setup({ "POST /api/shifts/approve": refused(403, "Not allowed") });
     await screen.findByText("3 shifts");

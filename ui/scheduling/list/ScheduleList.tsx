@@ -6,6 +6,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { ConfirmDialog } from "../../core/dialogs/ConfirmDialog";
 import { featureFlags } from "../../core/reference";
 import { useRoleAccess } from "../../core/stores/roleAccess";
+import { newChangeSetId, UNDO_HINT } from "../../core/undo/changeSets";
+import { UndoMessage, type UndoableChange } from "../../core/undo/UndoMessage";
 import { formatSignedDuration, shiftVariance, zoneForLocation, zoneSuffix } from "../../core/time";
 import { approveShifts, exportShifts, getShift, listShiftDetails, publishShift, removeShift } from "../api";
 import { statusTone } from "../grid/statusStyles";
@@ -65,6 +67,8 @@ export function ScheduleList({ refresh, onOpenShift }: ScheduleListProps) {
   const [selection, setSelection] = useState<Selection>(EMPTY_SELECTION);
   const [busy, setBusy] = useState(false);
   const [confirmDelete, setConfirmDelete] = useState(false);
+  const [undoable, setUndoable] = useState<UndoableChange | null>(null);
+  const clearUndoable = useCallback(() => setUndoable(null), []);
   const rangeKey = `${from}|${to}`;
   const currentRange = useRef(rangeKey);
 
@@ -125,12 +129,19 @@ export function ScheduleList({ refresh, onOpenShift }: ScheduleListProps) {
     if (headerBox.current) headerBox.current.indeterminate = check === "some";
   }, [check]);
 
-  const bulk = async (work: (ids: string[]) => Promise<unknown>) => {
+  // The calls of one bulk action share one change set, so one "Undo" puts them all back.
+  const bulk = async (
+    work: (ids: string[], changeSet: string) => Promise<unknown>,
+    done: (n: number) => string,
+  ) => {
     setBusy(true);
+    const ids = effectiveIds(selection, filtered);
+    const changeSet = newChangeSetId();
     try {
-      await work(effectiveIds(selection, filtered));
+      await work(ids, changeSet);
       setSelection(EMPTY_SELECTION);
       setBusy(false);
+      setUndoable({ text: done(ids.length), changeSetId: changeSet, shownAt: Date.now() });
       await load();
     } catch (e) {
       // The selection stays so the user can try again.
@@ -140,7 +151,10 @@ export function ScheduleList({ refresh, onOpenShift }: ScheduleListProps) {
   };
 
   const approve = (types: ApprovalType[]) =>
-    bulk((ids) => Promise.all(types.map((t) => approveShifts(ids, t, true))));
+    bulk(
+      (ids, changeSet) => Promise.all(types.map((t) => approveShifts(ids, t, true, changeSet))),
+      (n) => `Approved ${types.join(" and ")} for ${n} ${plural(n, "shift")}.`,
+    );
 
   const doExport = async () => {
     const ids = exportIds(selection, filtered);
@@ -314,6 +328,15 @@ export function ScheduleList({ refresh, onOpenShift }: ScheduleListProps) {
         </div>
       </div>
 
+      {undoable && (
+        <UndoMessage
+          key={undoable.changeSetId}
+          change={undoable}
+          onUndone={() => void load()}
+          onGone={clearUndoable}
+        />
+      )}
+
       {selectedCount > 0 && (
         <div
           role="toolbar"
@@ -364,7 +387,13 @@ export function ScheduleList({ refresh, onOpenShift }: ScheduleListProps) {
                 type="button"
                 disabled={busy}
                 className={barButton}
-                onClick={() => void bulk(() => Promise.all(drafts.map((id) => publishShift(id))))}
+                onClick={() =>
+                  void bulk(
+                    (_ids, changeSet) =>
+                      Promise.all(drafts.map((id) => publishShift(id, "this_only", changeSet))),
+                    () => `Published ${drafts.length} ${plural(drafts.length, "draft")}.`,
+                  )
+                }
               >
                 Publish {drafts.length} {plural(drafts.length, "draft")}
               </button>
@@ -513,12 +542,16 @@ export function ScheduleList({ refresh, onOpenShift }: ScheduleListProps) {
       {confirmDelete && (
         <ConfirmDialog
           title={`Delete ${selectedCount} ${plural(selectedCount, "shift")}?`}
-          message="Recurring shifts will only cancel this occurrence. This action cannot be undone."
+          message={`Recurring shifts will only cancel this occurrence. ${UNDO_HINT}`}
           confirmLabel={busy ? "Deleting…" : "Delete"}
           danger
           onConfirm={() => {
             setConfirmDelete(false);
-            void bulk((ids) => Promise.all(ids.map((id) => removeShift(id, "this_only"))));
+            void bulk(
+              (ids, changeSet) =>
+                Promise.all(ids.map((id) => removeShift(id, "this_only", null, "cancel", changeSet))),
+              (n) => `Cancelled ${n} ${plural(n, "shift")}.`,
+            );
           }}
           onCancel={() => setConfirmDelete(false)}
         />

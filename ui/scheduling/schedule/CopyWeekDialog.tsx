@@ -4,6 +4,8 @@ import { CheckCircle2 } from "lucide-react";
 import { useState } from "react";
 import { errorText } from "../../core/dialogs/errorText";
 import { Modal } from "../../core/dialogs/Modal";
+import { UNDO_HINT } from "../../core/undo/changeSets";
+import type { UndoableChange } from "../../core/undo/UndoMessage";
 import { copyWeek } from "../api";
 import type { CopyWeekResult } from "../types";
 import { copyWeekSummary, weekRangeText } from "./copyWeekText";
@@ -13,7 +15,8 @@ export function CopyWeekDialog({
   onClose,
 }: {
   weekStart: Date;
-  onClose: (copied: boolean) => void;
+  /** `undoable`: the message (with "Undo") the screen shows once the dialog has closed. */
+  onClose: (copied: boolean, undoable?: UndoableChange) => void;
 }) {
   const source = addDays(weekStart, -7);
   const targetText = weekRangeText(weekStart);
@@ -22,6 +25,7 @@ export function CopyWeekDialog({
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [result, setResult] = useState<CopyWeekResult | null>(null);
+  const [copiedAt, setCopiedAt] = useState(0);
 
   const submit = async () => {
     setBusy(true);
@@ -34,6 +38,7 @@ export function CopyWeekDialog({
           copy_assignments: copyAssignments,
         }),
       );
+      setCopiedAt(Date.now());
     } catch (e) {
       setError(errorText(e, "Failed to copy week"));
     } finally {
@@ -42,6 +47,14 @@ export function CopyWeekDialog({
   };
 
   const summary = result ? copyWeekSummary(result, targetText) : null;
+  const close = () => {
+    if (!result || !summary) return onClose(false);
+    const undoable =
+      result.change_set_id && result.shifts_created > 0
+        ? { text: summary.headline, changeSetId: result.change_set_id, shownAt: copiedAt }
+        : undefined;
+    onClose(true, undoable);
+  };
   const buttonBase = "rounded-md px-3 py-1.5 text-sm font-medium disabled:opacity-60";
   const primary = buttonBase + " bg-blue-600 text-white hover:bg-blue-700";
   const secondary =
@@ -52,10 +65,10 @@ export function CopyWeekDialog({
     <Modal
       title="Copy last week"
       width="md"
-      onClose={() => onClose(result !== null)}
+      onClose={close}
       footer={
         summary ? (
-          <button type="button" className={primary} onClick={() => onClose(true)}>
+          <button type="button" className={primary} onClick={close}>
             Done
           </button>
         ) : (
@@ -81,6 +94,9 @@ export function CopyWeekDialog({
               <li key={line}>{line}</li>
             ))}
           </ul>
+          {result !== null && result.shifts_created > 0 && result.change_set_id && (
+            <p className="text-gray-600 dark:text-gray-400">{UNDO_HINT}</p>
+          )}
         </div>
       ) : (
         <div className="space-y-4 text-sm">

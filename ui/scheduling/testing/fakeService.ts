@@ -7,6 +7,8 @@ export interface Recorded {
   path: string;
   query: string;
   body: unknown;
+  /** The X-Change-Set header the call carried, if any. */
+  changeSet?: string;
 }
 
 export type Answer = unknown | ((req: Recorded) => unknown);
@@ -21,6 +23,7 @@ export function fakeService(routes: Record<string, Answer>) {
       path: url.pathname,
       query: url.search,
       body: typeof init?.body === "string" ? JSON.parse(init.body) : undefined,
+      changeSet: (init?.headers as Record<string, string> | undefined)?.["X-Change-Set"],
     };
     requests.push(req);
     const key = `${method} ${url.pathname}`;
@@ -38,6 +41,10 @@ export function fakeService(routes: Record<string, Answer>) {
   return {
     requests,
     sent: (method: string, path: string) => requests.filter((r) => r.method === method && r.path === path),
+    /** Adds or replaces an answer once the path is known ("POST /api/change-sets/{id}/undo"). */
+    answer: (key: string, value: Answer) => {
+      routes[key] = value;
+    },
   };
 }
 
