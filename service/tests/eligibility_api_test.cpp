@@ -343,8 +343,8 @@ TEST_F(EligibilityApiTest, ASecondReadSeesEveryChangeMadeSinceTheFirst) {
         std::optional<json> pat;
         for (const auto& e : after.data)
             if (e["staff_id"] == g.pat) pat = e;
-        ASSERT_EQ(pat.has_value(), c.listed) << after;
-        if (!pat) continue;
+        EXPECT_EQ(pat.has_value(), c.listed) << after;
+        if (!pat || !c.listed) continue;
         std::vector<std::string> codes;
         for (const auto& r : (*pat)["reasons"]) codes.push_back(r["code"]);
         EXPECT_EQ(codes, c.codes) << *pat;
