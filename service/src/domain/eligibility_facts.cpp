@@ -13,8 +13,8 @@ namespace {
 
 // Organisations kept at once, and weeks of bookings kept per organisation; past either the
 // least recently used organisation, or every week, is dropped.
-constexpr std::size_t kMaxOrgs = 32;
-constexpr std::size_t kMaxWeeks = 64;
+constexpr std::size_t kMaxOrgs = 16;
+constexpr std::size_t kMaxWeeks = 26;
 
 zones::Instant instant_of(const std::string& text) {
     auto t = zones::parse_instant(text);
