@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "shift_test_support.hpp"
@@ -243,6 +244,111 @@ TEST_F(EligibilityApiTest, AgreesWithRecommendationsAndTheAssignmentAnswer) {
     EXPECT_EQ(answer.data["missing_skills"], json::array({"Care"}));
     EXPECT_EQ(answer.data["reasons"],
               json::array({{{"code", "missing_skills"}, {"text", "Missing skills: Care"}}}));
+}
+
+// The organisation's facts are kept between reads while its schedule version holds: a change
+// of any kind between two reads shows in the second, including one written straight into
+// the database as another instance would.
+TEST_F(EligibilityApiTest, ASecondReadSeesEveryChangeMadeSinceTheFirst) {
+    struct Given {
+        std::string pat, shift_id, care;
+        std::string pending_time_off, other_shift;
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const Given&)> change;
+        std::vector<std::string> codes;  // Pat's reasons after the change
+        bool listed = true;
+    } cases[] = {
+        {"a skill removed",
+         [this](const Given& g) {
+             auto r = put("/api/staff/" + g.pat,
+                          {{"full_name", "Pat"}, {"skill_ids", json::array()}}, owner);
+             ASSERT_EQ(r.status, 200) << r;
+         },
+         {"missing_skills"}},
+        {"a skill removed by another instance",
+         [this](const Given& g) {
+             sql("DELETE FROM staff_skills WHERE staff_id = ?1 AND skill_id = ?2", g.pat, g.care);
+         },
+         {"missing_skills"}},
+        {"availability changed",
+         [this](const Given& g) {
+             auto r = put(
+                 "/api/staff/" + g.pat + "/availability",
+                 json::array(
+                     {{{"day_of_week", 2}, {"start_time", "12:00:00"}, {"end_time", "18:00:00"}}}),
+                 owner);
+             ASSERT_EQ(r.status, 200) << r;
+         },
+         {"outside_availability"}},
+        {"time off approved",
+         [this](const Given& g) {
+             auto r =
+                 post("/api/time-off/" + g.pending_time_off + "/approve", json::object(), owner);
+             ASSERT_EQ(r.status, 200) << r;
+         },
+         {"time_off"}},
+        {"the person deactivated",
+         [this](const Given& g) {
+             auto r = post("/api/staff/" + g.pat + "/deactivate", json::object(), owner);
+             ASSERT_LT(r.status, 300) << r;
+         },
+         {},
+         false},
+        {"an overlapping shift assigned",
+         [this](const Given& g) {
+             auto r = post("/api/shifts/" + g.other_shift + "/assignments", {{"staff_id", g.pat}},
+                           owner);
+             ASSERT_EQ(r.status, 200) << r;
+         },
+         {"overlap"}},
+        {"hours booked elsewhere that week",
+         [this](const Given& g) {
+             for (int d : {3, 4, 6, 7})
+                 assign(shift("2030-06-0" + std::to_string(d) + "T00:00:00Z",
+                              "2030-06-0" + std::to_string(d) + "T08:30:00Z"),
+                        g.pat);
+         },
+         {"over_weekly_hours"}},
+        {"the weekly limit lowered",
+         [this](const Given&) {
+             auto settings = get("/api/settings/work-settings", owner).data;
+             settings["weekly_hours_limit"] = 6;
+             auto r = put("/api/settings/work-settings", settings, owner);
+             ASSERT_EQ(r.status, 200) << r;
+         },
+         {"over_weekly_hours"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        owner = register_org(c.label, "fresh" + std::to_string(++org_count) + "@acme.test");
+        Given g;
+        g.care = make_skill(owner, "Care");
+        g.pat = make_staff(owner, "Pat", {g.care});
+        window(g.pat, 2, "08:00:00", "18:00:00");
+        g.pending_time_off = next_id("b3000000-0000-4000-8000-");
+        sql("INSERT INTO time_off_requests (id, org_id, staff_id, start_date, end_date, kind, "
+            "status, created_at) VALUES (?1, ?2, ?3, '2030-06-05', '2030-06-05', 'vacation', "
+            "'pending', '2030-01-01T00:00:00.000Z')",
+            g.pending_time_off, owner.org_id, g.pat);
+        auto type = make_service_type(owner, "Care", std::nullopt, {g.care});
+        g.shift_id = shift(kStart, kEnd, {{"service_type_id", type}})["id"];
+        g.other_shift = shift("2030-06-05T16:00:00Z", "2030-06-05T20:00:00Z")["id"];
+
+        EXPECT_EQ(entry_of(g.shift_id, "Pat")["reasons"], json::array()) << "before the change";
+        c.change(g);
+        auto after = get("/api/shifts/" + g.shift_id + "/eligibility", owner);
+        ASSERT_EQ(after.status, 200) << after;
+        std::optional<json> pat;
+        for (const auto& e : after.data)
+            if (e["staff_id"] == g.pat) pat = e;
+        EXPECT_EQ(pat.has_value(), c.listed) << after;
+        if (!pat || !c.listed) continue;
+        std::vector<std::string> codes;
+        for (const auto& r : (*pat)["reasons"]) codes.push_back(r["code"]);
+        EXPECT_EQ(codes, c.codes) << *pat;
+    }
 }
 
 }  // namespace

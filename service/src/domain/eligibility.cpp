@@ -8,6 +8,7 @@
 #include <set>
 
 #include "domain/availability.hpp"
+#include "domain/eligibility_facts.hpp"
 #include "domain/policy.hpp"
 #include "domain/rates.hpp"
 #include "domain/recommend.hpp"
@@ -82,55 +83,74 @@ std::string availability_text(const std::vector<availability::Window>& windows,
     return std::string("Outside availability: ") + kDayNames[dow] + " " + join(spans, ", ");
 }
 
+// The Monday of the organisation's week (Monday to Sunday in its zone) around `t`.
+date::sys_days monday_of(const detail::OrgFacts& facts, zones::Instant t) {
+    auto day = zones::local_date_of(facts.org_zone, t);
+    return date::sys_days{day} - date::days{availability::day_of_week(day)};
+}
+
+std::shared_ptr<const detail::WeekBookings> week_from(store::Connection& db,
+                                                      const std::string& org_id,
+                                                      const detail::OrgFacts& facts,
+                                                      date::sys_days monday) {
+    return facts.week(
+        db, org_id, zones::start_of_local_day(facts.org_zone, date::year_month_day{monday}),
+        zones::start_of_local_day(facts.org_zone, date::year_month_day{monday + date::days{7}}));
+}
+
+// The organisation's bookings of the week around `start`.
+std::shared_ptr<const detail::WeekBookings> week_of(store::Connection& db,
+                                                    const std::string& org_id,
+                                                    const detail::OrgFacts& facts,
+                                                    zones::Instant start) {
+    return week_from(db, org_id, facts, monday_of(facts, start));
+}
+
+// Hours the person is booked that week, this shift aside.
+double hours_in(const detail::WeekBookings& week, const std::string& shift_id,
+                const std::string& staff_id) {
+    double hours = 0;
+    if (auto it = week.find(staff_id); it != week.end())
+        for (const auto& b : it->second)
+            if (b.shift_id != shift_id) hours += b.hours;
+    return hours;
+}
+
 }  // namespace
 
-// What every judgement of the organisation reads whatever the shift: read once per Batch.
+// The organisation's facts (kept between requests while its version holds), and what this
+// batch has looked up itself.
 struct Batch::Facts {
-    std::string org_zone_name;
-    const date::time_zone* org_zone = nullptr;
-    double limit = 40;
-    std::map<std::string, std::set<std::string>> skills;
-    std::map<std::string, std::vector<rates::PayRate>> pay;
-    std::map<std::string, std::vector<availability::Window>> windows;
+    std::shared_ptr<const detail::OrgFacts> org;
     std::map<std::optional<std::string>, const date::time_zone*> zones;  // by location
-    // Per week (Monday's start): each person's booked shifts, (shift id, hours).
-    std::map<zones::Instant, std::map<std::string, std::vector<std::pair<std::string, double>>>>
-        weeks;
 };
 
 Batch::Batch(store::Connection& db, std::string org_id)
     : db_(db), org_id_(std::move(org_id)), f_(std::make_unique<Facts>()) {
-    f_->org_zone_name = store::shift_people::org_zone(db, org_id_);
-    f_->org_zone = zones::zone_or_utc("", f_->org_zone_name);
-    f_->limit = store::shift_policy::of_org(db, org_id_).weekly_hours_limit;
-    f_->skills = store::recommend_facts::skills_by_staff(db, org_id_);
-    for (const auto& r : store::recommend_facts::pay_rates(db, org_id_))
-        if (auto d = zones::parse_date(r.effective_date))
-            f_->pay[r.staff_id].push_back({r.skill_id, r.rate, *d});
-    for (const auto& w : store::recommend_facts::availability(db, org_id_)) {
-        auto a = zones::parse_time_of_day(w.start_time);
-        auto b = zones::parse_time_of_day(w.end_time);
-        if (a && b) f_->windows[w.staff_id].push_back({w.day_of_week, *a, *b});
-    }
+    f_->org = detail::org_facts(db_, org_id_);
 }
 
 Batch::~Batch() = default;
+
+const std::vector<store::StaffBrief>& Batch::active_staff() const {
+    return f_->org->active_staff;
+}
 
 std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
                                 const std::vector<store::StaffBrief>& people,
                                 const std::optional<Window>& moved) {
     auto& db = db_;
     const auto& org_id = org_id_;
-    auto& facts = *f_;
+    auto& facts = *f_->org;
     auto start = moved ? moved->start : instant_of(shift.start_at);
     auto end = moved ? moved->end : instant_of(shift.end_at);
     const auto& org_zone_name = facts.org_zone_name;
     auto org_zone = facts.org_zone;
     // Availability is read on the wall clock where the work happens.
-    auto zone_it = facts.zones.find(shift.location_id);
-    if (zone_it == facts.zones.end())
+    auto zone_it = f_->zones.find(shift.location_id);
+    if (zone_it == f_->zones.end())
         zone_it =
-            facts.zones.emplace(shift.location_id, shifts::zone_for(db, org_id, shift.location_id))
+            f_->zones.emplace(shift.location_id, shifts::zone_for(db, org_id, shift.location_id))
                 .first;
     auto zone = zone_it->second;
     auto limit = facts.limit;
@@ -144,12 +164,13 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
     std::vector<std::string> required_ids;
     for (const auto& r : required) required_ids.push_back(r.first);
 
-    auto& skills = facts.skills;
-    auto& pay = facts.pay;
-    auto& windows = facts.windows;
-    std::map<std::string, double> week_hours_of;
-    for (const auto& person : people)
-        week_hours_of[person.id] = week_hours(start, shift.id, person.id);
+    const auto& skills = facts.skills;
+    const auto& pay = facts.pay;
+    const auto& windows = facts.windows;
+    static const std::set<std::string> no_skills;
+    static const std::vector<rates::PayRate> no_rates;
+    static const std::vector<availability::Window> no_windows;
+    auto week = week_of(db, org_id, facts, start);
     std::map<std::string, std::vector<std::string>> overlaps;
     for (const auto& b : store::recommend_facts::booked(db, org_id, zones::format_instant(start),
                                                         zones::format_instant(end))) {
@@ -161,9 +182,12 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
         overlaps[b.staff_id].push_back(std::move(text));
     }
     std::map<std::string, std::vector<std::string>> away;
-    for (const auto& r : store::recommend_facts::time_off_between(
-             db, org_id, zones::format_date(start_day), zones::format_date(last_day)))
-        away[r.staff_id].push_back(time_off_text(r));
+    auto first_text = zones::format_date(start_day);
+    auto last_text = zones::format_date(last_day);
+    for (const auto& [staff_id, rows] : facts.time_off)
+        for (const auto& r : rows)
+            if (r.start_date <= last_text && r.end_date >= first_text)
+                away[staff_id].push_back(time_off_text(r));
     std::set<std::string> assigned;
     for (const auto& a : store::assignments::of_shift(db, org_id, shift.id))
         assigned.insert(a.staff_id);
@@ -183,12 +207,14 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
             e.has_conflict = true;
             e.reasons.push_back({"overlap", "Overlaps " + join(it->second, "; ")});
         }
-        const auto& own_windows = windows[person.id];
+        auto w_it = windows.find(person.id);
+        const auto& own_windows = w_it == windows.end() ? no_windows : w_it->second;
         e.availability_status = availability::status(own_windows, zone, start, end);
         if (e.availability_status == "unavailable")
             e.reasons.push_back(
                 {"outside_availability", availability_text(own_windows, zone, start)});
-        const auto& held = skills[person.id];
+        auto s_it = skills.find(person.id);
+        const auto& held = s_it == skills.end() ? no_skills : s_it->second;
         for (const auto& [id, name] : required) {
             if (held.count(id))
                 ++e.matching_skill_count;
@@ -200,9 +226,11 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
             e.reasons.push_back(
                 {"missing_skills", "Missing skills: " + join(e.missing_skills, ", ")});
         // With no skill required there is nothing a rate could be missing for.
+        auto p_it = pay.find(person.id);
         e.has_pay_rate =
-            required.empty() || rates::has_rate_for_any(pay[person.id], required_ids, start_day);
-        e.hours_this_week = week_hours_of[person.id];
+            required.empty() || rates::has_rate_for_any(p_it == pay.end() ? no_rates : p_it->second,
+                                                        required_ids, start_day);
+        e.hours_this_week = hours_in(*week, shift.id, person.id);
 
         recommend::Facts f;
         f.has_availability_records = !own_windows.empty();
@@ -229,35 +257,29 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
 
 double Batch::week_hours(zones::Instant start, const std::string& shift_id,
                          const std::string& staff_id) {
-    auto& facts = *f_;
-    // The week is Monday to Sunday in the organisation's zone, around the shift's start.
-    auto start_day = zones::local_date_of(facts.org_zone, start);
-    auto monday = date::sys_days{start_day} - date::days{availability::day_of_week(start_day)};
-    auto week_from = zones::start_of_local_day(facts.org_zone, date::year_month_day{monday});
-    auto week_it = facts.weeks.find(week_from);
-    if (week_it == facts.weeks.end()) {
-        auto week_to =
-            zones::start_of_local_day(facts.org_zone, date::year_month_day{monday + date::days{7}});
-        week_it = facts.weeks.emplace(week_from, decltype(facts.weeks)::mapped_type{}).first;
-        // Counted in the week it starts.
-        for (const auto& b : store::recommend_facts::booked_starting(
-                 db_, org_id_, zones::format_instant(week_from), zones::format_instant(week_to))) {
-            auto bs = instant_of(b.start_at);
-            week_it->second[b.staff_id].emplace_back(b.shift_id,
-                                                     hours_between(bs, instant_of(b.end_at)));
-        }
+    return hours_in(*week_of(db_, org_id_, *f_->org, start), shift_id, staff_id);
+}
+
+int Batch::held_overlapping(const std::string& staff_id, zones::Instant from, zones::Instant to) {
+    const auto& facts = *f_->org;
+    // A shift is at most kMaxShiftHours long, so one overlapping `from` started at most that
+    // long before it; each shift is booked in the one week it starts in.
+    auto earliest = from - std::chrono::hours{store::kMaxShiftHours};
+    int count = 0;
+    auto last = monday_of(facts, to - std::chrono::seconds{1});
+    for (auto monday = monday_of(facts, earliest); monday <= last; monday += date::days{7}) {
+        auto week = week_from(db_, org_id_, facts, monday);
+        if (auto it = week->find(staff_id); it != week->end())
+            for (const auto& b : it->second)
+                if (b.start >= earliest && b.start < to && b.end > from) ++count;
     }
-    double hours = 0;
-    if (auto it = week_it->second.find(staff_id); it != week_it->second.end())
-        for (const auto& [id, h] : it->second)
-            if (id != shift_id) hours += h;
-    return hours;
+    return count;
 }
 
 Batch::Advisory Batch::advisory(const std::string& shift_id, zones::Instant start,
                                 zones::Instant end, const std::optional<std::string>& zone_name,
                                 const std::string& staff_id) {
-    auto& facts = *f_;
+    const auto& facts = *f_->org;
     auto zone = zones::zone_or_utc(zone_name.value_or(""), facts.org_zone_name);
     Advisory out;
     auto w = facts.windows.find(staff_id);
@@ -284,7 +306,7 @@ Result<std::vector<Entry>> for_shift(store::Connection& db, const std::string& o
     if (moved && moved->end - moved->start > std::chrono::hours{store::kMaxShiftHours})
         return invalid("A shift cannot be longer than 24 hours");
     Batch batch(db, org_id);
-    auto out = batch.judge(*shift, store::shift_people::active_staff(db, org_id), moved);
+    auto out = batch.judge(*shift, batch.active_staff(), moved);
     std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
         if (a.full_name != b.full_name) return a.full_name < b.full_name;
         return a.staff_id < b.staff_id;

@@ -56,7 +56,9 @@ struct Window {
 };
 
 // Judges shifts for chosen people, reading what does not depend on the shift (skills, pay
-// rates, availability, the weekly limit) once: lists judging many shifts share one Batch.
+// rates, availability, approved time off, the weekly limit, each week's bookings) once: lists
+// judging many shifts share one Batch. Those facts are also kept between requests while the
+// organisation's schedule version holds (domain/eligibility_facts.hpp).
 class Batch {
   public:
     Batch(store::Connection& db, std::string org_id);
@@ -67,6 +69,13 @@ class Batch {
     std::vector<Entry> judge(const store::ShiftRow& shift,
                              const std::vector<store::StaffBrief>& people,
                              const std::optional<Window>& moved = std::nullopt);
+
+    // The organisation's active staff, by name, as this batch judges them.
+    const std::vector<store::StaffBrief>& active_staff() const;
+
+    // How many non-cancelled shifts the person holds overlapping [from, to), read from the
+    // kept weeks of bookings.
+    int held_overlapping(const std::string& staff_id, zones::Instant from, zones::Instant to);
 
     // The two advisory judgements alone (a claim's flags), exactly as judge() makes them,
     // without the reads judge() needs for overlaps, skills and time off. `zone_name` is the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "domain/eligibility.hpp"
 #include "domain/notifications.hpp"
 #include "domain/org_settings.hpp"
 #include "domain/policy.hpp"
@@ -37,15 +38,24 @@ date::sys_days today(store::Connection& db, const std::string& org_id) {
 }
 
 // [midnight of the first day, midnight after the last day) in the organisation's zone.
+std::optional<std::pair<zones::Instant, zones::Instant>> days_between(const date::time_zone* zone,
+                                                                      const std::string& start_date,
+                                                                      const std::string& end_date) {
+    auto first = zones::parse_date(start_date);
+    auto last = zones::parse_date(end_date);
+    if (!first || !last) return std::nullopt;
+    return std::make_pair(zones::start_of_local_day(zone, *first),
+                          zones::start_of_local_day(
+                              zone, date::year_month_day{date::sys_days{*last} + date::days{1}}));
+}
+
+// The same span as text, for the store.
 std::pair<std::string, std::string> span_of(const date::time_zone* zone,
                                             const std::string& start_date,
                                             const std::string& end_date) {
-    auto first = zones::parse_date(start_date);
-    auto last = zones::parse_date(end_date);
-    if (!first || !last) return {"", ""};
-    return {zones::format_instant(zones::start_of_local_day(zone, *first)),
-            zones::format_instant(zones::start_of_local_day(
-                zone, date::year_month_day{date::sys_days{*last} + date::days{1}}))};
+    auto span = days_between(zone, start_date, end_date);
+    if (!span) return {"", ""};
+    return {zones::format_instant(span->first), zones::format_instant(span->second)};
 }
 
 std::string kind_label(const std::string& kind) {
@@ -214,32 +224,23 @@ std::vector<Listed> list(store::Connection& db, const std::string& org_id,
                          const rq::ListFilter& filter) {
     auto rows = rq::time_off::list(db, org_id, filter);
     auto zone = org_zone(db, org_id);
-    // Each day's midnight once (requests share days), then one read of held shifts over the
-    // span of them all.
-    std::map<std::string, std::pair<std::string, std::string>> spans;
-    std::string from, until;
-    for (const auto& r : rows) {
-        auto key = r.start_date + r.end_date;
-        auto it = spans.find(key);
-        if (it == spans.end())
-            it = spans.emplace(key, span_of(zone, r.start_date, r.end_date)).first;
-        const auto& [a, b] = it->second;
-        if (a.empty()) continue;
-        if (from.empty() || a < from) from = a;
-        if (until.empty() || b > until) until = b;
-    }
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>> held;
-    if (!from.empty())
-        for (auto& h : rq::held_spans_between(db, org_id, from, until))
-            held[h.staff_id].emplace_back(std::move(h.start_at), std::move(h.end_at));
+    // Each day's midnight once (requests share days); the shifts held come from the weeks of
+    // bookings the eligibility judgement keeps.
+    eligibility::Batch batch(db, org_id);
+    std::map<std::pair<std::string, std::string>,
+             std::optional<std::pair<zones::Instant, zones::Instant>>>
+        spans;
     std::vector<Listed> out;
     out.reserve(rows.size());
     for (auto& r : rows) {
         Listed l{std::move(r), 0};
-        const auto& [a, b] = spans[l.row.start_date + l.row.end_date];
-        if (auto it = held.find(l.row.staff_id); it != held.end() && !a.empty())
-            for (const auto& [s_start, s_end] : it->second)
-                if (s_end > a && s_start < b) ++l.conflicting_shift_count;
+        auto key = std::make_pair(l.row.start_date, l.row.end_date);
+        auto it = spans.find(key);
+        if (it == spans.end())
+            it = spans.emplace(key, days_between(zone, l.row.start_date, l.row.end_date)).first;
+        if (it->second)
+            l.conflicting_shift_count =
+                batch.held_overlapping(l.row.staff_id, it->second->first, it->second->second);
         out.push_back(std::move(l));
     }
     return out;

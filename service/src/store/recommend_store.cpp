@@ -80,6 +80,16 @@ std::vector<TimeOffRow> time_off_between(Connection& db, const std::string& org_
     return out;
 }
 
+std::vector<TimeOffRow> approved_time_off(Connection& db, const std::string& org_id) {
+    auto st = db.prepare(
+        "SELECT staff_id, start_date, end_date, kind FROM time_off_requests WHERE org_id = ?1 "
+        "AND status = 'approved' ORDER BY staff_id, start_date");
+    st.bind_all(org_id);
+    std::vector<TimeOffRow> out;
+    while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3)});
+    return out;
+}
+
 std::set<std::string> on_time_off(Connection& db, const std::string& org_id,
                                   const std::string& day) {
     auto st = db.prepare(

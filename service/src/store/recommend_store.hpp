@@ -56,6 +56,8 @@ std::vector<BookedRow> booked_starting(Connection& db, const std::string& org_id
 // Approved time off touching any day of [from_day, to_day].
 std::vector<TimeOffRow> time_off_between(Connection& db, const std::string& org_id,
                                          const std::string& from_day, const std::string& to_day);
+// Every approved time off of the organisation, by person then first day.
+std::vector<TimeOffRow> approved_time_off(Connection& db, const std::string& org_id);
 std::set<std::string> on_time_off(Connection& db, const std::string& org_id,
                                   const std::string& day);
 

@@ -299,22 +299,6 @@ std::vector<HeldShift> held_between(Connection& db, const std::string& org_id,
     return out;
 }
 
-std::vector<HeldSpan> held_spans_between(Connection& db, const std::string& org_id,
-                                         const std::string& from, const std::string& to) {
-    auto earliest = parse_instant(from);
-    auto lookback =
-        earliest ? format_instant(*earliest - std::chrono::hours{kMaxShiftHours}) : from;
-    auto st = db.prepare(
-        "SELECT a.staff_id, s.start_at, s.end_at FROM shifts s "
-        "CROSS JOIN shift_assignments a ON a.shift_id = s.id "
-        "WHERE s.org_id = ?1 AND +a.org_id = ?1 AND s.status <> 'cancelled' "
-        "AND s.start_at >= ?4 AND s.start_at < ?3 AND s.end_at > ?2 ORDER BY s.start_at");
-    st.bind_all(org_id, from, to, lookback);
-    std::vector<HeldSpan> out;
-    while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2)});
-    return out;
-}
-
 std::vector<ShiftFacts> open_shifts(Connection& db, const std::string& org_id,
                                     const std::string& from, const std::string& to) {
     auto st = db.prepare(

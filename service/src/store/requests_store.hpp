@@ -137,15 +137,6 @@ std::vector<HeldShift> held_between(Connection& db, const std::string& org_id,
                                     const std::string& staff_id, const std::string& from,
                                     const std::string& to);
 
-// (staff id, start_at, end_at) of every non-cancelled held shift overlapping [from, to).
-struct HeldSpan {
-    std::string staff_id;
-    std::string start_at;
-    std::string end_at;
-};
-std::vector<HeldSpan> held_spans_between(Connection& db, const std::string& org_id,
-                                         const std::string& from, const std::string& to);
-
 // Published shifts open for pickup with nobody assigned, starting in [from, to).
 std::vector<ShiftFacts> open_shifts(Connection& db, const std::string& org_id,
                                     const std::string& from, const std::string& to);
