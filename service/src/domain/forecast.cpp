@@ -47,6 +47,10 @@ History load(store::Connection& db, const std::string& org_id, insight::Memory& 
         memory.starting_in(db, org_id, zones::format_instant(from), zones::format_instant(to));
     h.names = view.names;
     h.shifts.reserve(view.shifts.size());
+    // Each local day's first instant: a shift's day is the last one starting at or before it.
+    std::vector<zones::Instant> day_starts;
+    for (Day d = first; d < last_exclusive; d += date::days{1})
+        day_starts.push_back(zones::start_of_local_day(h.zone, date::year_month_day{d}));
     for (const auto* f : view.shifts) {
         const auto& s = f->work.shift;
         if (s.status == "cancelled") continue;
@@ -54,7 +58,9 @@ History load(store::Connection& db, const std::string& org_id, insight::Memory& 
         auto b = zones::parse_instant(s.end_at);
         if (!a || !b) continue;
         Work x;
-        x.day = Day{zones::local_date_of(h.zone, *a)};
+        auto at = std::upper_bound(day_starts.begin(), day_starts.end(), *a);
+        if (at == day_starts.begin()) continue;
+        x.day = first + date::days{at - day_starts.begin() - 1};
         x.location = s.location_id.value_or("");
         x.client_id = s.client_id;
         x.worked = s.status != "draft";

@@ -204,8 +204,10 @@ RangeView Memory::starting_in(store::Connection& db, const std::string& org_id,
         auto it = known.find(d);
         const auto& facts = it != known.end() ? it->second : fresh.at(d);
         view.held.push_back(facts);
+        // Only the range's first and last days hold shifts outside it.
+        bool whole = text_of(d) >= from && text_of(d + date::days{1}) <= to;
         for (const auto& x : *facts)
-            if (x.work.shift.start_at >= from && x.work.shift.start_at < to)
+            if (whole || (x.work.shift.start_at >= from && x.work.shift.start_at < to))
                 view.shifts.push_back(&x);
     }
     return view;
