@@ -4,9 +4,13 @@
 # month, the month's summary and margin, two reports of a month, both forecasts for four
 # weeks and a day of the audit log (wrk: requests/s, p50, p99), each beside the baseline of
 # the same run (GET /api/auth/session: HTTP, token and session check only). Then shift
-# writes, one after another, with the audit triggers and again after dropping them.
+# writes, one after another, with the audit triggers and again after dropping them. The reads
+# above repeat a range the service has already priced; the figures it prices afresh after a
+# change are timed too: a shift edit, then the read, one after another.
 # Env: ROTALY_BUILD_DIR (default build/default), BENCH_SECONDS (default 5), BENCH_CONNECTIONS
-# (default 4), BENCH_WRITES (default 300).
+# (default 4), BENCH_WRITES (default 300), BENCH_AFTER_EDIT (default 20), BENCH_SEEDED_DB (a
+# database this script seeded before, copied instead of seeding again, to compare two builds
+# on the same data).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -15,10 +19,15 @@ connections="${BENCH_CONNECTIONS:-4}"
 writes="${BENCH_WRITES:-300}"
 source "$root/bench/lib/service.sh"
 
-start_service --demo --demo-staff 500
-stop_service
-python3 "$root/bench/service-shifts/seed_year.py" "$work/bench.db" >/dev/null
-entries="$(python3 "$here/seed_audit.py" "$work/bench.db")"
+if [ -n "${BENCH_SEEDED_DB:-}" ]; then
+  cp "$BENCH_SEEDED_DB" "$work/bench.db"
+  entries="$(sqlite3 "$work/bench.db" "SELECT COUNT(*) FROM audit_log")"
+else
+  start_service --demo --demo-staff 500
+  stop_service
+  python3 "$root/bench/service-shifts/seed_year.py" "$work/bench.db" >/dev/null
+  entries="$(python3 "$here/seed_audit.py" "$work/bench.db")"
+fi
 start_service --tick-seconds 3600
 base="http://127.0.0.1:$port"
 login() {
@@ -68,6 +77,15 @@ for item in \
   curl -fsS -H "$auth" "$url" >/dev/null
   read -r p50 p99 < <(measure "$url")
   row "$label" "$p50" "$p99" "$(rps "$url")" "$bp50" "$bp99"
+done
+
+echo "the read right after a shift edit (one after another, BENCH_AFTER_EDIT rounds, default 20)"
+for item in \
+  "timeseries, a month by day|/api/financial/timeseries?$month&bucket=day" \
+  "timeseries, a year by month|/api/financial/timeseries?from=$year_from&to=$year_to&bucket=month" \
+  "staffing forecast, 4 weeks|/api/forecast/staffing?from=$weeks_from&to=$weeks_to"; do
+  read -r p50 p99 < <(python3 "$here/read_after_edit.py" "$base" "$token" "${item#*|}" "${BENCH_AFTER_EDIT:-20}")
+  printf '  %-44s p50 %7.2f ms  p99 %7.2f ms\n' "${item%%|*}" "$p50" "$p99"
 done
 
 read -r with_rate with_p50 with_p99 < <(python3 "$here/shift_writes.py" "$base" "$token" "$writes")

@@ -226,6 +226,129 @@ TEST_F(InsightTest, buckets_follow_the_organisations_calendar) {
     }
 }
 
+// A fortnight around New York's clock change, read whole, in parts and again after changes:
+// every reading prices what the database holds at that moment, to the cent.
+TEST_F(InsightTest, figures_agree_however_the_range_is_read_and_follow_every_change) {
+    set_org_zone("America/New_York");
+    auto care = make_skill(owner, "Care");
+    auto nursing = make_skill(owner, "Nursing");
+    auto visit = make_service_type(owner, "Visit", std::nullopt, {care});
+    auto nurse_visit = make_service_type(owner, "Nurse visit", std::nullopt, {nursing});
+    auto ann = make_staff(owner, "Ann", {care});
+    pay(ann, care, 20, "2030-01-01");
+    pay(ann, care, 22, "2030-03-12");  // a pay rise inside the range
+    bill(visit, std::nullopt, 40, "2030-01-01");
+    bill(nurse_visit, std::nullopt, 60, "2030-01-01");
+
+    // Saturday 22:00 EST to Sunday 06:00 EDT: 7 hours across the clock change and midnight.
+    put_shift("2030-03-10T03:00:00.000Z", "2030-03-10T10:00:00.000Z", "published", visit,
+              std::nullopt, {ann});
+    // Monday 09:00–12:00 EDT, split: 2 h Visit, 1 h Nurse visit (Ann's highest rate: 20).
+    auto split = put_shift("2030-03-11T13:00:00.000Z", "2030-03-11T16:00:00.000Z", "published",
+                           visit, std::nullopt, {ann});
+    sql("INSERT INTO shift_segments (id, org_id, shift_id, service_type_id, start_at, end_at) "
+        "VALUES (?1,?2,?3,?4,?5,?6), (?7,?2,?3,?8,?6,?9)",
+        new_id(), owner.org_id, split, visit, "2030-03-11T13:00:00.000Z",
+        "2030-03-11T15:00:00.000Z", new_id(), nurse_visit, "2030-03-11T16:00:00.000Z");
+    // Monday 20:00 EDT, on the stroke of UTC midnight: still Monday's.
+    put_shift("2030-03-12T00:00:00.000Z", "2030-03-12T02:00:00.000Z", "published", visit,
+              std::nullopt, {ann});
+    // Wednesday, after the pay rise.
+    put_shift("2030-03-13T13:00:00.000Z", "2030-03-13T16:00:00.000Z", "published", visit,
+              std::nullopt, {ann});
+    put_shift("2030-03-14T13:00:00.000Z", "2030-03-14T16:00:00.000Z", "cancelled", visit,
+              std::nullopt, {ann});
+    auto draft = put_shift("2030-03-15T13:00:00.000Z", "2030-03-15T15:00:00.000Z", "draft", visit,
+                           std::nullopt, {ann});
+
+    using Days = std::vector<std::tuple<std::string, double, double>>;  // day, revenue, cost
+    auto by_day = [&](const std::string& from, const std::string& to) {
+        auto r = get("/api/financial/timeseries" + range(from, to) + "&bucket=day", owner);
+        EXPECT_EQ(r.status, 200) << r;
+        Days got;
+        for (const auto& b : r.data)
+            got.emplace_back(b["bucket"].get<std::string>(), b["revenue"].get<double>(),
+                             b["cost"].get<double>());
+        return got;
+    };
+    const std::string from = "2030-03-09T05:00:00.000Z";  // Saturday 9 March, 00:00 EST
+    const std::string to = "2030-03-16T03:59:59.000Z";    // Friday 15 March, 23:59:59 EDT
+    struct Reading {
+        const char* label;
+        std::function<void()> change;
+        Days whole;
+        double evening_cost;  // Monday evening's shift
+    };
+    std::vector<Reading> readings = {
+        {"as stored",
+         [] {},
+         {{"2030-03-09", 280, 140},
+          {"2030-03-10", 0, 0},
+          {"2030-03-11", 220, 100},
+          {"2030-03-12", 0, 0},
+          {"2030-03-13", 120, 66},
+          {"2030-03-14", 0, 0},
+          {"2030-03-15", 80, 44}},
+         40},
+        {"the pay rise moved back before the range",
+         [&] { sql("UPDATE pay_rates SET effective_date = '2030-03-01' WHERE rate = 22"); },
+         {{"2030-03-09", 280, 154},
+          {"2030-03-10", 0, 0},
+          {"2030-03-11", 220, 110},
+          {"2030-03-12", 0, 0},
+          {"2030-03-13", 120, 66},
+          {"2030-03-14", 0, 0},
+          {"2030-03-15", 80, 44}},
+         44},
+        {"the draft cancelled and the split shift unassigned",
+         [&] {
+             sql("UPDATE shifts SET status = 'cancelled' WHERE id = ?1", draft);
+             sql("DELETE FROM shift_assignments WHERE shift_id = ?1", split);
+         },
+         {{"2030-03-09", 280, 154},
+          {"2030-03-10", 0, 0},
+          {"2030-03-11", 220, 44},
+          {"2030-03-12", 0, 0},
+          {"2030-03-13", 120, 66},
+          {"2030-03-14", 0, 0},
+          {"2030-03-15", 0, 0}},
+         44},
+        {"a new billing rate from Wednesday",
+         [&] { bill(visit, std::nullopt, 50, "2030-03-13"); },
+         {{"2030-03-09", 280, 154},
+          {"2030-03-10", 0, 0},
+          {"2030-03-11", 220, 44},
+          {"2030-03-12", 0, 0},
+          {"2030-03-13", 150, 66},
+          {"2030-03-14", 0, 0},
+          {"2030-03-15", 0, 0}},
+         44},
+    };
+    for (const auto& reading : readings) {
+        reading.change();
+        EXPECT_EQ(by_day(from, to), reading.whole) << reading.label;
+        // A part read after the whole: Tuesday in UTC holds only Monday evening's shift.
+        EXPECT_EQ(by_day("2030-03-12T00:00:00.000Z", "2030-03-12T23:59:59.000Z"),
+                  (Days{{"2030-03-11", 80, reading.evening_cost}, {"2030-03-12", 0, 0}}))
+            << reading.label;
+        // Weeks from Monday, and the summary's breakdowns, add up to the days.
+        auto weeks = get("/api/financial/timeseries" + range(from, to) + "&bucket=week", owner);
+        ASSERT_EQ(weeks.status, 200) << weeks;
+        ASSERT_EQ(weeks.data.size(), 2u) << weeks;
+        double days_revenue = 0, days_cost = 0;
+        for (const auto& [day, revenue, cost] : reading.whole) {
+            days_revenue += revenue;
+            days_cost += cost;
+        }
+        EXPECT_DOUBLE_EQ(sum(weeks.data, "revenue"), days_revenue) << reading.label;
+        EXPECT_DOUBLE_EQ(sum(weeks.data, "cost"), days_cost) << reading.label;
+        EXPECT_DOUBLE_EQ(weeks.data[0]["revenue"].get<double>(), 280) << reading.label;
+        auto summary = get("/api/financial/summary" + range(from, to), owner);
+        EXPECT_DOUBLE_EQ(sum(summary.data["by_service"], "revenue"), days_revenue) << reading.label;
+        EXPECT_DOUBLE_EQ(sum(summary.data["by_staff"], "cost"), days_cost) << reading.label;
+    }
+}
+
 TEST_F(InsightTest, dashboard_layout_is_each_users_own_and_stored_as_sent) {
     auto scheduler = add_user(owner, "scheduler", "s@acme.test");
     EXPECT_EQ(get("/api/dashboard", scheduler).data["layout"], json::array());

@@ -32,26 +32,39 @@ struct Work {
 struct History {
     const date::time_zone* zone = nullptr;
     std::vector<Work> shifts;  // not cancelled
-    store::insight::RangeFacts facts;
+    std::shared_ptr<const store::insight::Names> names;
 };
 
-History load(store::Connection& db, const std::string& org_id, Day first, Day last_exclusive) {
+History load(store::Connection& db, const std::string& org_id, insight::Memory& memory, Day first,
+             Day last_exclusive) {
     History h;
     h.zone = shifts::zone_for(db, org_id, std::nullopt);
     auto from = zones::start_of_local_day(h.zone, date::year_month_day{first});
     auto to = zones::start_of_local_day(h.zone, date::year_month_day{last_exclusive});
-    // What the forecasts count, and the names they show: not the people or the segments.
-    for (const auto& s : store::insight::headcounts_starting_in(
-             db, org_id, zones::format_instant(from), zones::format_instant(to), h.facts)) {
+    // What the forecasts count of a shift: when, where, for whom, its status and how many
+    // hold it.
+    auto view =
+        memory.starting_in(db, org_id, zones::format_instant(from), zones::format_instant(to));
+    h.names = view.names;
+    h.shifts.reserve(view.shifts.size());
+    // Each local day's first instant: a shift's day is the last one starting at or before it.
+    std::vector<zones::Instant> day_starts;
+    for (Day d = first; d < last_exclusive; d += date::days{1})
+        day_starts.push_back(zones::start_of_local_day(h.zone, date::year_month_day{d}));
+    for (const auto* f : view.shifts) {
+        const auto& s = f->work.shift;
+        if (s.status == "cancelled") continue;
         auto a = zones::parse_instant(s.start_at);
         auto b = zones::parse_instant(s.end_at);
         if (!a || !b) continue;
         Work x;
-        x.day = Day{zones::local_date_of(h.zone, *a)};
+        auto at = std::upper_bound(day_starts.begin(), day_starts.end(), *a);
+        if (at == day_starts.begin()) continue;
+        x.day = first + date::days{at - day_starts.begin() - 1};
         x.location = s.location_id.value_or("");
         x.client_id = s.client_id;
         x.worked = s.status != "draft";
-        x.people = s.people;
+        x.people = std::ssize(f->people);
         x.hours = std::chrono::duration<double>(*b - *a).count() / 3600.0;
         h.shifts.push_back(x);
     }
@@ -208,10 +221,10 @@ Result<int> parse_weeks(const std::optional<std::string>& text) {
     return v;
 }
 
-Staffing staffing(store::Connection& db, const std::string& org_id, const insight::Range& range,
-                  int weeks, zones::Instant now) {
+Staffing staffing(store::Connection& db, const std::string& org_id, insight::Memory& memory,
+                  const insight::Range& range, int weeks, zones::Instant now) {
     auto span = span_of(db, org_id, range, weeks, now);
-    auto h = load(db, org_id, span.load_from, span.load_to);
+    auto h = load(db, org_id, memory, span.load_from, span.load_to);
     StaffingHistory sh;
     for (const auto& w : h.shifts) {
         if (!w.worked) continue;
@@ -219,11 +232,12 @@ Staffing staffing(store::Connection& db, const std::string& org_id, const insigh
         v.first += static_cast<double>(w.people);
         v.second += w.hours * static_cast<double>(w.people);
     }
-    // Where the history of each location begins (its first worked shift ever).
-    auto first_start = zones::start_of_local_day(h.zone, date::year_month_day{span.load_to});
-    for (const auto& [loc, start] :
-         store::insight::first_worked_start(db, org_id, zones::format_instant(first_start)))
-        if (auto t = zones::parse_instant(start))
+    // Where the history of each location begins (its first worked shift ever), among shifts
+    // starting before the end of what was read.
+    auto before = zones::format_instant(
+        zones::start_of_local_day(h.zone, date::year_month_day{span.load_to}));
+    for (const auto& [loc, start] : *memory.first_worked_start(db, org_id))
+        if (auto t = zones::parse_instant(start); t && start < before)
             sh.first_day[loc] = Day{zones::local_date_of(h.zone, *t)};
 
     Staffing out;
@@ -253,10 +267,9 @@ Staffing staffing(store::Connection& db, const std::string& org_id, const insigh
                 StaffingRow row;
                 row.day = zones::format_date(date::year_month_day{d});
                 if (!loc.empty()) {
-                    auto n = h.facts.location_names.find(loc);
-                    row.location_name = n == h.facts.location_names.end()
-                                            ? std::optional<std::string>{}
-                                            : n->second;
+                    auto n = h.names->locations.find(loc);
+                    row.location_name =
+                        n == h.names->locations.end() ? std::optional<std::string>{} : n->second;
                 }
                 row.forecast_staff = round2(e.staff);
                 row.forecast_hours = round2(e.hours);
@@ -292,9 +305,10 @@ Staffing staffing(store::Connection& db, const std::string& org_id, const insigh
 }
 
 ClientVolume client_volume(store::Connection& db, const std::string& org_id,
-                           const insight::Range& range, int weeks, zones::Instant now) {
+                           insight::Memory& memory, const insight::Range& range, int weeks,
+                           zones::Instant now) {
     auto span = span_of(db, org_id, range, weeks, now);
-    auto h = load(db, org_id, span.load_from, span.load_to);
+    auto h = load(db, org_id, memory, span.load_from, span.load_to);
     ClientVolume out;
     out.lookback_weeks = weeks;
     out.horizon_weeks = round2(
@@ -314,8 +328,8 @@ ClientVolume client_volume(store::Connection& db, const std::string& org_id,
         for (const auto& [id, c] : history) clients.insert(id);
         for (const auto& [id, b] : booked) clients.insert(id);
         for (const auto& id : clients) {
-            auto name = h.facts.client_names.find(id);
-            if (name == h.facts.client_names.end()) continue;
+            auto name = h.names->clients.find(id);
+            if (name == h.names->clients.end()) continue;
             ClientRow row;
             row.client_name = name->second;
             if (auto c = history.find(id); c != history.end()) {

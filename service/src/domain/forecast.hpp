@@ -54,8 +54,8 @@ struct Staffing {
     std::vector<StaffingRow> rows;  // by day, then location name; none without history
     Backtest backtest;              // staff-hours per week
 };
-Staffing staffing(store::Connection& db, const std::string& org_id, const insight::Range& range,
-                  int weeks, zones::Instant now);
+Staffing staffing(store::Connection& db, const std::string& org_id, insight::Memory& memory,
+                  const insight::Range& range, int weeks, zones::Instant now);
 
 struct ClientRow {
     std::string client_name;
@@ -75,6 +75,7 @@ struct ClientVolume {
     Backtest backtest;            // visits per week
 };
 ClientVolume client_volume(store::Connection& db, const std::string& org_id,
-                           const insight::Range& range, int weeks, zones::Instant now);
+                           insight::Memory& memory, const insight::Range& range, int weeks,
+                           zones::Instant now);
 
 }  // namespace rotaly::forecast

@@ -40,62 +40,19 @@ std::optional<std::string> name_in(const std::map<std::string, std::string>& nam
     return it->second;
 }
 
-std::optional<std::string> joined_names(const std::vector<store::insight::Worker>* people) {
-    if (!people || people->empty()) return std::nullopt;
+std::optional<std::string> joined_names(const std::vector<store::insight::Worker>& people) {
+    if (people.empty()) return std::nullopt;
     std::string out;
-    for (const auto& p : *people) {
+    for (const auto& p : people) {
         if (!out.empty()) out += ", ";
         out += p.full_name;
     }
     return out;
 }
 
-// The range's shifts that count (not cancelled), each priced once.
-struct PricedShift {
-    const store::insight::WorkShift* work;
-    const std::vector<store::insight::Worker>* people;  // may be null
-    std::vector<costing::PricedPortion> portions;
-    double revenue() const {
-        double r = 0;
-        for (const auto& p : portions) r += p.revenue;
-        return r;
-    }
-    double cost() const {
-        double c = 0;
-        for (const auto& p : portions)
-            for (const auto& [id, pay] : p.pay) c += pay;
-        return c;
-    }
-};
-
-struct PricedRange {
-    store::insight::RangeFacts facts;
-    std::vector<PricedShift> shifts;
-};
-
-PricedRange priced(store::Connection& db, const std::string& org_id, const Range& range) {
-    PricedRange out;
-    out.facts = store::insight::starting_in(db, org_id, text_of(range.from), end_bound(range));
-    auto book = costing::load(db, org_id);
-    costing::RateDays days(db, org_id);
-    static const std::vector<store::SegmentRow> unsplit;
-    for (const auto& w : out.facts.shifts) {
-        if (w.shift.status == "cancelled") continue;
-        auto day = days.of(w.shift);
-        if (!day) continue;
-        auto people_it = out.facts.workers.find(w.shift.id);
-        const auto* people = people_it == out.facts.workers.end() ? nullptr : &people_it->second;
-        std::vector<std::string> ids;
-        if (people)
-            for (const auto& p : *people) ids.push_back(p.staff_id);
-        auto seg_it = out.facts.segments.find(w.shift.id);
-        out.shifts.push_back(
-            {&w, people,
-             costing::price_shift(book, w.shift,
-                                  seg_it == out.facts.segments.end() ? unsplit : seg_it->second,
-                                  ids, *day)});
-    }
-    return out;
+// The range's shifts, by start: `from` to one second past `to`.
+RangeView read(store::Connection& db, const std::string& org_id, Memory& memory, const Range& r) {
+    return memory.starting_in(db, org_id, text_of(r.from), end_bound(r));
 }
 
 // Lines by key, in first-seen order until sorted.
@@ -171,26 +128,27 @@ Result<Period> parse_period(const std::optional<std::string>& text) {
     return invalid("bucket must be day, week or month");
 }
 
-Summary summary(store::Connection& db, const std::string& org_id, const Range& range) {
-    auto pr = priced(db, org_id, range);
+Summary summary(store::Connection& db, const std::string& org_id, Memory& memory,
+                const Range& range) {
+    auto view = read(db, org_id, memory, range);
     Lines services, clients, staff;
-    const auto& f = pr.facts;
-    for (const auto& s : pr.shifts) {
-        for (const auto& p : s.portions) {
-            auto name = name_in(f.service_type_names, p.service_type_id).value_or("Unspecified");
+    const auto& names = *view.names;
+    for (const auto* s : view.shifts) {
+        if (!s->priced) continue;
+        for (const auto& p : s->portions) {
+            auto name = name_in(names.service_types, p.service_type_id).value_or("Unspecified");
             auto& line = services.at(p.service_type_id.value_or(""), name);
             line.revenue += p.revenue;
             for (const auto& [id, pay] : p.pay) line.cost += pay;
         }
-        if (auto name = name_in(f.client_names, s.work->shift.client_id))
-            clients.at(*s.work->shift.client_id, *name).revenue += s.revenue();
-        if (s.people)
-            for (const auto& person : *s.people) {
-                auto& line = staff.at(person.staff_id, person.full_name);
-                for (const auto& p : s.portions)
-                    for (const auto& [id, pay] : p.pay)
-                        if (id == person.staff_id) line.cost += pay;
-            }
+        if (auto name = name_in(names.clients, s->work.shift.client_id))
+            clients.at(*s->work.shift.client_id, *name).revenue += s->revenue;
+        for (const auto& person : s->people) {
+            auto& line = staff.at(person.staff_id, person.full_name);
+            for (const auto& p : s->portions)
+                for (const auto& [id, pay] : p.pay)
+                    if (id == person.staff_id) line.cost += pay;
+        }
     }
     Summary out;
     out.by_service = std::move(services.lines);
@@ -203,25 +161,26 @@ Summary summary(store::Connection& db, const std::string& org_id, const Range& r
 }
 
 std::vector<BucketTotals> timeseries(store::Connection& db, const std::string& org_id,
-                                     const Range& range, Period period) {
+                                     Memory& memory, const Range& range, Period period) {
     const auto* zone = shifts::zone_for(db, org_id, std::nullopt);
     auto first = period_start(zones::local_date_of(zone, range.from), period);
     auto last = period_start(zones::local_date_of(zone, range.to), period);
     std::vector<BucketTotals> out;
-    std::map<date::sys_days, std::size_t> index;
+    // Each period's first instant: a shift falls in the last period starting at or before
+    // its start, the period of its start's local date.
+    std::vector<zones::Instant> starts;
     for (auto d = first; date::sys_days{d} <= date::sys_days{last}; d = next_period(d, period)) {
-        index.emplace(date::sys_days{d}, out.size());
+        starts.push_back(zones::start_of_local_day(zone, d));
         out.push_back({zones::format_date(d), 0, 0});
     }
-    auto pr = priced(db, org_id, range);
-    for (const auto& s : pr.shifts) {
-        auto start = zones::parse_instant(s.work->shift.start_at);
-        if (!start) continue;
-        auto key = date::sys_days{period_start(zones::local_date_of(zone, *start), period)};
-        auto it = index.find(key);
-        if (it == index.end()) continue;
-        out[it->second].revenue += s.revenue();
-        out[it->second].cost += s.cost();
+    auto view = read(db, org_id, memory, range);
+    for (const auto* s : view.shifts) {
+        if (!s->priced) continue;
+        auto it = std::upper_bound(starts.begin(), starts.end(), s->start);
+        if (it == starts.begin()) continue;
+        auto& b = out[static_cast<std::size_t>(it - starts.begin() - 1)];
+        b.revenue += s->revenue;
+        b.cost += s->cost;
     }
     for (auto& b : out) {
         b.revenue = costing::cents(b.revenue);
@@ -231,12 +190,13 @@ std::vector<BucketTotals> timeseries(store::Connection& db, const std::string& o
 }
 
 std::vector<ClientMargin> margin_by_client(store::Connection& db, const std::string& org_id,
-                                           const Range& range) {
-    auto pr = priced(db, org_id, range);
+                                           Memory& memory, const Range& range) {
+    auto view = read(db, org_id, memory, range);
     std::map<std::string, ClientMargin> by;
-    for (const auto& s : pr.shifts) {
-        const auto& client = s.work->shift.client_id;
-        auto name = name_in(pr.facts.client_names, client);
+    for (const auto* s : view.shifts) {
+        if (!s->priced) continue;
+        const auto& client = s->work.shift.client_id;
+        auto name = name_in(view.names->clients, client);
         auto key = name ? *client : std::string();
         auto [it, fresh] = by.try_emplace(key);
         auto& m = it->second;
@@ -245,9 +205,9 @@ std::vector<ClientMargin> margin_by_client(store::Connection& db, const std::str
             m.client_name = name.value_or("No client");
         }
         m.visit_count += 1;
-        m.hours += hours_between(s.work->shift.start_at, s.work->shift.end_at);
-        m.revenue += s.revenue();
-        m.cost += s.cost();
+        m.hours += hours_between(s->work.shift.start_at, s->work.shift.end_at);
+        m.revenue += s->revenue;
+        m.cost += s->cost;
     }
     std::vector<ClientMargin> out;
     for (auto& [key, m] : by) {
@@ -265,40 +225,39 @@ std::vector<ClientMargin> margin_by_client(store::Connection& db, const std::str
 }
 
 Result<std::vector<VisitMargin>> margin_of_client(store::Connection& db, const std::string& org_id,
-                                                  const Range& range,
+                                                  Memory& memory, const Range& range,
                                                   const std::string& client_id) {
     if (!store::shift_people::client_exists(db, org_id, client_id))
         return not_found("No such client");
-    auto pr = priced(db, org_id, range);
+    auto view = read(db, org_id, memory, range);
     std::vector<VisitMargin> out;
-    for (const auto& s : pr.shifts) {
-        const auto& shift = s.work->shift;
-        if (shift.client_id != client_id) continue;
+    for (const auto* s : view.shifts) {
+        const auto& shift = s->work.shift;
+        if (!s->priced || shift.client_id != client_id) continue;
         VisitMargin v;
         v.shift_id = shift.id;
         v.start_at = shift.start_at;
         v.end_at = shift.end_at;
-        v.service_type_name = name_in(pr.facts.service_type_names, shift.service_type_id);
-        v.staff_names = joined_names(s.people);
+        v.service_type_name = name_in(view.names->service_types, shift.service_type_id);
+        v.staff_names = joined_names(s->people);
         v.hours = round2(hours_between(shift.start_at, shift.end_at));
-        v.revenue = costing::cents(s.revenue());
-        v.cost = costing::cents(s.cost());
+        v.revenue = costing::cents(s->revenue);
+        v.cost = costing::cents(s->cost);
         v.margin = costing::cents(v.revenue - v.cost);
         out.push_back(std::move(v));
     }
     return out;
 }
 
-std::vector<HoursLine> staff_hours(store::Connection& db, const std::string& org_id,
+std::vector<HoursLine> staff_hours(store::Connection& db, const std::string& org_id, Memory& memory,
                                    const Range& range) {
-    auto f = store::insight::starting_in(db, org_id, text_of(range.from), end_bound(range));
+    auto view = read(db, org_id, memory, range);
     std::map<std::string, HoursLine> by;
-    for (const auto& w : f.shifts) {
+    for (const auto* s : view.shifts) {
+        const auto& w = s->work;
         if (w.shift.status == "cancelled") continue;
-        auto it = f.workers.find(w.shift.id);
-        if (it == f.workers.end()) continue;
         double h = hours_between(w.shift.start_at, w.shift.end_at);
-        for (const auto& p : it->second) {
+        for (const auto& p : s->people) {
             auto& line = by[p.staff_id];
             line.name = p.full_name;
             line.shift_count += 1;
@@ -316,12 +275,13 @@ std::vector<HoursLine> staff_hours(store::Connection& db, const std::string& org
 }
 
 std::vector<HoursLine> client_visits(store::Connection& db, const std::string& org_id,
-                                     const Range& range) {
-    auto f = store::insight::starting_in(db, org_id, text_of(range.from), end_bound(range));
+                                     Memory& memory, const Range& range) {
+    auto view = read(db, org_id, memory, range);
     std::map<std::string, HoursLine> by;
-    for (const auto& w : f.shifts) {
+    for (const auto* s : view.shifts) {
+        const auto& w = s->work;
         if (w.shift.status == "cancelled") continue;
-        auto name = name_in(f.client_names, w.shift.client_id);
+        auto name = name_in(view.names->clients, w.shift.client_id);
         if (!name) continue;
         auto& line = by[*w.shift.client_id];
         line.name = *name;
@@ -338,48 +298,47 @@ std::vector<HoursLine> client_visits(store::Connection& db, const std::string& o
     return out;
 }
 
-std::vector<UnfilledLine> unfilled(store::Connection& db, const std::string& org_id,
+std::vector<UnfilledLine> unfilled(store::Connection& db, const std::string& org_id, Memory& memory,
                                    const Range& range) {
-    auto f = store::insight::starting_in(db, org_id, text_of(range.from), end_bound(range));
+    auto view = read(db, org_id, memory, range);
     std::vector<UnfilledLine> out;
-    for (const auto& w : f.shifts) {
+    for (const auto* s : view.shifts) {
+        const auto& w = s->work;
         if (w.shift.status != "published") continue;
-        auto it = f.workers.find(w.shift.id);
-        std::int64_t assigned = it == f.workers.end() ? 0 : std::ssize(it->second);
+        std::int64_t assigned = std::ssize(s->people);
         if (assigned >= w.min_staff) continue;
         out.push_back({w.shift.start_at, w.shift.end_at, w.min_staff, assigned});
     }
     return out;
 }
 
-std::vector<RosterLine> roster(store::Connection& db, const std::string& org_id,
+std::vector<RosterLine> roster(store::Connection& db, const std::string& org_id, Memory& memory,
                                const Range& range) {
-    auto f = store::insight::starting_in(db, org_id, text_of(range.from), end_bound(range));
+    auto view = read(db, org_id, memory, range);
+    const auto& names = *view.names;
     std::vector<RosterLine> out;
-    for (const auto& w : f.shifts) {
+    out.reserve(view.shifts.size());
+    for (const auto* s : view.shifts) {
+        const auto& w = s->work;
         if (w.shift.status == "cancelled") continue;
-        auto it = f.workers.find(w.shift.id);
         out.push_back({w.shift.start_at, w.shift.end_at, w.shift.status,
-                       name_in(f.client_names, w.shift.client_id),
-                       name_in(f.service_type_names, w.shift.service_type_id),
-                       name_in(f.location_names, w.shift.location_id),
-                       joined_names(it == f.workers.end() ? nullptr : &it->second)});
+                       name_in(names.clients, w.shift.client_id),
+                       name_in(names.service_types, w.shift.service_type_id),
+                       name_in(names.locations, w.shift.location_id), joined_names(s->people)});
     }
     return out;
 }
 
-std::vector<VarianceLine> variance(store::Connection& db, const std::string& org_id,
+std::vector<VarianceLine> variance(store::Connection& db, const std::string& org_id, Memory& memory,
                                    const Range& range, zones::Instant now) {
-    auto from = text_of(range.from);
-    auto to = end_bound(range);
-    auto f = store::insight::starting_in(db, org_id, from, to);
-    auto windows = store::insight::worked_windows(db, org_id, from, to);
+    auto view = read(db, org_id, memory, range);
+    auto windows =
+        store::insight::worked_windows(db, org_id, text_of(range.from), end_bound(range));
     std::vector<VarianceLine> out;
-    for (const auto& w : f.shifts) {
-        const auto& s = w.shift;
+    for (const auto* fact : view.shifts) {
+        const auto& s = fact->work.shift;
         if (s.status == "cancelled" || s.status == "draft") continue;
-        auto people = f.workers.find(s.id);
-        if (people == f.workers.end()) continue;
+        if (fact->people.empty()) continue;
         auto win = windows.find(s.id);
         bool clocked = win != windows.end() && win->second.first_in;
         auto start = zones::parse_instant(s.start_at);
@@ -391,8 +350,8 @@ std::vector<VarianceLine> variance(store::Connection& db, const std::string& org
             v.actual_start_at = win->second.first_in;
             v.actual_end_at = win->second.last_out;
         }
-        v.client_name = name_in(f.client_names, s.client_id);
-        v.staff_names = joined_names(&people->second);
+        v.client_name = name_in(view.names->clients, s.client_id);
+        v.staff_names = joined_names(fact->people);
         v.scheduled_hours = round2(hours_between(s.start_at, s.end_at));
         out.push_back(std::move(v));
     }

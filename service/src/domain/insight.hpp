@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/insight_facts.hpp"
 #include "domain/timezone_math.hpp"
 #include "store/db.hpp"
 #include "util/result.hpp"
@@ -39,7 +40,8 @@ struct Summary {
     std::vector<MoneyLine> by_client;   // revenue, largest first
     std::vector<MoneyLine> by_staff;    // cost, largest first
 };
-Summary summary(store::Connection& db, const std::string& org_id, const Range& range);
+Summary summary(store::Connection& db, const std::string& org_id, Memory& memory,
+                const Range& range);
 
 struct BucketTotals {
     std::string bucket;  // the period's first date, yyyy-MM-dd
@@ -48,7 +50,7 @@ struct BucketTotals {
 };
 // Every period the range touches, in order, empty ones as 0.
 std::vector<BucketTotals> timeseries(store::Connection& db, const std::string& org_id,
-                                     const Range& range, Period period);
+                                     Memory& memory, const Range& range, Period period);
 
 // Revenue, cost and margin per client, or per visit of one client.
 struct ClientMargin {
@@ -73,10 +75,11 @@ struct VisitMargin {
 };
 // Lowest margin first (losses lead).
 std::vector<ClientMargin> margin_by_client(store::Connection& db, const std::string& org_id,
-                                           const Range& range);
+                                           Memory& memory, const Range& range);
 // The visits of one client of the organisation (not_found for another organisation's).
 Result<std::vector<VisitMargin>> margin_of_client(store::Connection& db, const std::string& org_id,
-                                                  const Range& range, const std::string& client_id);
+                                                  Memory& memory, const Range& range,
+                                                  const std::string& client_id);
 
 // The reports.
 struct HoursLine {
@@ -84,10 +87,10 @@ struct HoursLine {
     std::int64_t shift_count = 0;
     double total_hours = 0;
 };
-std::vector<HoursLine> staff_hours(store::Connection& db, const std::string& org_id,
+std::vector<HoursLine> staff_hours(store::Connection& db, const std::string& org_id, Memory& memory,
                                    const Range& range);
 std::vector<HoursLine> client_visits(store::Connection& db, const std::string& org_id,
-                                     const Range& range);
+                                     Memory& memory, const Range& range);
 
 struct UnfilledLine {
     std::string start_at;
@@ -95,7 +98,7 @@ struct UnfilledLine {
     std::int64_t min_staff = 1;
     std::int64_t assigned_count = 0;
 };
-std::vector<UnfilledLine> unfilled(store::Connection& db, const std::string& org_id,
+std::vector<UnfilledLine> unfilled(store::Connection& db, const std::string& org_id, Memory& memory,
                                    const Range& range);
 
 struct RosterLine {
@@ -107,7 +110,7 @@ struct RosterLine {
     std::optional<std::string> location_name;
     std::optional<std::string> staff_names;
 };
-std::vector<RosterLine> roster(store::Connection& db, const std::string& org_id,
+std::vector<RosterLine> roster(store::Connection& db, const std::string& org_id, Memory& memory,
                                const Range& range);
 
 struct VarianceLine {
@@ -120,7 +123,7 @@ struct VarianceLine {
     double scheduled_hours = 0;
 };
 // Staffed, non-draft shifts that have started by `now` or carry a clock-in.
-std::vector<VarianceLine> variance(store::Connection& db, const std::string& org_id,
+std::vector<VarianceLine> variance(store::Connection& db, const std::string& org_id, Memory& memory,
                                    const Range& range, zones::Instant now);
 
 }  // namespace rotaly::insight

@@ -1,6 +1,7 @@
 // Insight: each user's dashboard layout, the money figures (owners and managers), the
 // reports (reports.view) and the margin per client and visit.
 
+#include "app/app.hpp"
 #include "domain/audit.hpp"
 #include "domain/dashboard_layout.hpp"
 #include "domain/forecast.hpp"
@@ -16,6 +17,11 @@ namespace {
 
 json opt(const std::optional<std::string>& v) {
     return v ? json(*v) : json(nullptr);
+}
+
+// The priced shifts this service instance remembers (domain/insight_facts).
+insight::Memory memory_of(RequestContext& ctx) {
+    return insight::Memory(ctx.app().instance_id());
 }
 
 insight::Range range_of(const RequestContext& ctx) {
@@ -75,7 +81,8 @@ void register_insight_routes(Api& api) {
     api.get("/api/financial/summary", Access::at_least("manager"), [](RequestContext& ctx) {
         auto range = range_of(ctx);
         store::ReadSnapshot snapshot(ctx.db());
-        auto s = insight::summary(ctx.db(), ctx.org_id(), range);
+        auto memory = memory_of(ctx);
+        auto s = insight::summary(ctx.db(), ctx.org_id(), memory, range);
         json by_service = json::array(), by_client = json::array(), by_staff = json::array();
         for (const auto& l : s.by_service)
             by_service.push_back({{"name", l.name}, {"revenue", l.revenue}, {"cost", l.cost}});
@@ -90,8 +97,9 @@ void register_insight_routes(Api& api) {
         auto range = range_of(ctx);
         auto period = insight::parse_period(ctx.query("bucket")).take();
         store::ReadSnapshot snapshot(ctx.db());
+        auto memory = memory_of(ctx);
         json out = json::array();
-        for (const auto& b : insight::timeseries(ctx.db(), ctx.org_id(), range, period))
+        for (const auto& b : insight::timeseries(ctx.db(), ctx.org_id(), memory, range, period))
             out.push_back({{"bucket", b.bucket}, {"revenue", b.revenue}, {"cost", b.cost}});
         return Reply::json(out);
     });
@@ -100,10 +108,12 @@ void register_insight_routes(Api& api) {
         auto range = range_of(ctx);
         auto client_id = ctx.query("client_id");
         store::ReadSnapshot snapshot(ctx.db());
+        auto memory = memory_of(ctx);
         json out = json::array();
         if (client_id) {
             for (const auto& v :
-                 insight::margin_of_client(ctx.db(), ctx.org_id(), range, *client_id).take())
+                 insight::margin_of_client(ctx.db(), ctx.org_id(), memory, range, *client_id)
+                     .take())
                 out.push_back({{"shift_id", v.shift_id},
                                {"start_at", v.start_at},
                                {"end_at", v.end_at},
@@ -115,7 +125,7 @@ void register_insight_routes(Api& api) {
                                {"margin", v.margin}});
             return Reply::json(out);
         }
-        for (const auto& m : insight::margin_by_client(ctx.db(), ctx.org_id(), range))
+        for (const auto& m : insight::margin_by_client(ctx.db(), ctx.org_id(), memory, range))
             out.push_back({{"client_id", opt(m.client_id)},
                            {"client_name", m.client_name},
                            {"visit_count", m.visit_count},
@@ -129,22 +139,25 @@ void register_insight_routes(Api& api) {
     api.get("/api/reports/staff-hours", Access::needs("reports.view"), [](RequestContext& ctx) {
         auto range = range_of(ctx);
         store::ReadSnapshot snapshot(ctx.db());
+        auto memory = memory_of(ctx);
         return Reply::json(
-            hours_lines(insight::staff_hours(ctx.db(), ctx.org_id(), range), "full_name"));
+            hours_lines(insight::staff_hours(ctx.db(), ctx.org_id(), memory, range), "full_name"));
     });
 
     api.get("/api/reports/client-visits", Access::needs("reports.view"), [](RequestContext& ctx) {
         auto range = range_of(ctx);
         store::ReadSnapshot snapshot(ctx.db());
-        return Reply::json(
-            hours_lines(insight::client_visits(ctx.db(), ctx.org_id(), range), "client_name"));
+        auto memory = memory_of(ctx);
+        return Reply::json(hours_lines(
+            insight::client_visits(ctx.db(), ctx.org_id(), memory, range), "client_name"));
     });
 
     api.get("/api/reports/unfilled-shifts", Access::needs("reports.view"), [](RequestContext& ctx) {
         auto range = range_of(ctx);
         store::ReadSnapshot snapshot(ctx.db());
+        auto memory = memory_of(ctx);
         json out = json::array();
-        for (const auto& u : insight::unfilled(ctx.db(), ctx.org_id(), range))
+        for (const auto& u : insight::unfilled(ctx.db(), ctx.org_id(), memory, range))
             out.push_back({{"start_at", u.start_at},
                            {"end_at", u.end_at},
                            {"min_staff", u.min_staff},
@@ -155,8 +168,9 @@ void register_insight_routes(Api& api) {
     api.get("/api/reports/shift-roster", Access::needs("reports.view"), [](RequestContext& ctx) {
         auto range = range_of(ctx);
         store::ReadSnapshot snapshot(ctx.db());
+        auto memory = memory_of(ctx);
         json out = json::array();
-        for (const auto& r : insight::roster(ctx.db(), ctx.org_id(), range))
+        for (const auto& r : insight::roster(ctx.db(), ctx.org_id(), memory, range))
             out.push_back({{"start_at", r.start_at},
                            {"end_at", r.end_at},
                            {"status", r.status},
@@ -170,8 +184,9 @@ void register_insight_routes(Api& api) {
     api.get("/api/reports/shift-variance", Access::needs("reports.view"), [](RequestContext& ctx) {
         auto range = range_of(ctx);
         store::ReadSnapshot snapshot(ctx.db());
+        auto memory = memory_of(ctx);
         json out = json::array();
-        for (const auto& v : insight::variance(ctx.db(), ctx.org_id(), range, zones::now()))
+        for (const auto& v : insight::variance(ctx.db(), ctx.org_id(), memory, range, zones::now()))
             out.push_back({{"start_at", v.start_at},
                            {"end_at", v.end_at},
                            {"actual_start_at", opt(v.actual_start_at)},
@@ -186,7 +201,8 @@ void register_insight_routes(Api& api) {
         auto range = range_of(ctx);
         auto weeks = forecast::parse_weeks(ctx.query("weeks")).take();
         store::ReadSnapshot snapshot(ctx.db());
-        auto f = forecast::staffing(ctx.db(), ctx.org_id(), range, weeks, zones::now());
+        auto memory = memory_of(ctx);
+        auto f = forecast::staffing(ctx.db(), ctx.org_id(), memory, range, weeks, zones::now());
         json rows = json::array();
         for (const auto& r : f.rows)
             rows.push_back({{"day", r.day},
@@ -206,7 +222,9 @@ void register_insight_routes(Api& api) {
         auto range = range_of(ctx);
         auto weeks = forecast::parse_weeks(ctx.query("weeks")).take();
         store::ReadSnapshot snapshot(ctx.db());
-        auto f = forecast::client_volume(ctx.db(), ctx.org_id(), range, weeks, zones::now());
+        auto memory = memory_of(ctx);
+        auto f =
+            forecast::client_volume(ctx.db(), ctx.org_id(), memory, range, weeks, zones::now());
         json rows = json::array();
         for (const auto& r : f.rows)
             rows.push_back({{"client_name", r.client_name},

@@ -62,29 +62,15 @@ RangeFacts starting_in(Connection& db, const std::string& org_id, const std::str
             f.segments[st.text(1)].push_back(
                 {st.text(0), st.text(1), st.text(2), st.text(3), st.text(4)});
     }
-    f.client_names = names(db, "SELECT id, full_name FROM clients WHERE org_id = ?1", org_id);
-    f.service_type_names =
-        names(db, "SELECT id, name FROM service_types WHERE org_id = ?1", org_id);
-    f.location_names = names(db, "SELECT id, name FROM locations WHERE org_id = ?1", org_id);
     return f;
 }
 
-std::vector<Headcount> headcounts_starting_in(Connection& db, const std::string& org_id,
-                                              const std::string& from, const std::string& to,
-                                              RangeFacts& named) {
-    std::vector<Headcount> out;
-    auto st = db.prepare(
-        "SELECT s.start_at, s.end_at, s.status, s.location_id, s.client_id, "
-        "(SELECT COUNT(*) FROM shift_assignments a WHERE a.shift_id = s.id AND a.org_id = ?1) "
-        "FROM shifts s WHERE s.org_id = ?1 AND s.start_at >= ?2 AND s.start_at < ?3 "
-        "AND s.status <> 'cancelled' ORDER BY s.start_at, s.id");
-    st.bind_all(org_id, from, to);
-    while (st.step())
-        out.push_back(
-            {st.text(0), st.text(1), st.text(2), st.opt_text(3), st.opt_text(4), st.integer(5)});
-    named.client_names = names(db, "SELECT id, full_name FROM clients WHERE org_id = ?1", org_id);
-    named.location_names = names(db, "SELECT id, name FROM locations WHERE org_id = ?1", org_id);
-    return out;
+Names names_of(Connection& db, const std::string& org_id) {
+    Names n;
+    n.clients = names(db, "SELECT id, full_name FROM clients WHERE org_id = ?1", org_id);
+    n.service_types = names(db, "SELECT id, name FROM service_types WHERE org_id = ?1", org_id);
+    n.locations = names(db, "SELECT id, name FROM locations WHERE org_id = ?1", org_id);
+    return n;
 }
 
 std::map<std::string, WorkedWindow> worked_windows(Connection& db, const std::string& org_id,
@@ -101,13 +87,12 @@ std::map<std::string, WorkedWindow> worked_windows(Connection& db, const std::st
     return out;
 }
 
-std::map<std::string, std::string> first_worked_start(Connection& db, const std::string& org_id,
-                                                      const std::string& before) {
+std::map<std::string, std::string> first_worked_start(Connection& db, const std::string& org_id) {
     auto st = db.prepare(
         "SELECT COALESCE(location_id, ''), MIN(start_at) FROM shifts "
-        "WHERE org_id = ?1 AND start_at < ?2 AND status <> 'draft' AND status <> 'cancelled' "
+        "WHERE org_id = ?1 AND status <> 'draft' AND status <> 'cancelled' "
         "GROUP BY COALESCE(location_id, '')");
-    st.bind_all(org_id, before);
+    st.bind_all(org_id);
     std::map<std::string, std::string> out;
     while (st.step()) out.emplace(st.text(0), st.text(1));
     return out;

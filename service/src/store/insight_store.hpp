@@ -33,38 +33,28 @@ struct RangeFacts {
     std::vector<WorkShift> shifts;                            // by start
     std::map<std::string, std::vector<Worker>> workers;       // by shift id, by name
     std::map<std::string, std::vector<SegmentRow>> segments;  // by shift id, by start
-    std::map<std::string, std::string> client_names;          // by client id
-    std::map<std::string, std::string> service_type_names;    // by type id
-    std::map<std::string, std::string> location_names;        // by location id
 };
 
-// Every shift (any status) starting in [from, to), with its people and segments and the
-// organisation's names. `from`, `to` are instants in the stored text form.
+// Every shift (any status) starting in [from, to), with its people and segments. `from`, `to`
+// are instants in the stored text form.
 RangeFacts starting_in(Connection& db, const std::string& org_id, const std::string& from,
                        const std::string& to);
-// What the forecasts count of a shift: when, where, for whom, its status and how many hold it.
-struct Headcount {
-    std::string start_at;
-    std::string end_at;
-    std::string status;
-    std::optional<std::string> location_id;
-    std::optional<std::string> client_id;
-    std::int64_t people = 0;
+
+// The organisation's names the figures show, by id.
+struct Names {
+    std::map<std::string, std::string> clients;
+    std::map<std::string, std::string> service_types;
+    std::map<std::string, std::string> locations;
 };
-// Every non-cancelled shift starting in [from, to), by start, with its headcount (counted by
-// the database, without reading the people); `names` gets the organisation's client and
-// location names.
-std::vector<Headcount> headcounts_starting_in(Connection& db, const std::string& org_id,
-                                              const std::string& from, const std::string& to,
-                                              RangeFacts& names);
+Names names_of(Connection& db, const std::string& org_id);
+
 // The clock windows of the shifts starting in [from, to), by shift id.
 std::map<std::string, WorkedWindow> worked_windows(Connection& db, const std::string& org_id,
                                                    const std::string& from, const std::string& to);
 
 // The first worked (neither draft nor cancelled) shift's start per location ("" for shifts
-// without one), among shifts starting before `before`.
-std::map<std::string, std::string> first_worked_start(Connection& db, const std::string& org_id,
-                                                      const std::string& before);
+// without one).
+std::map<std::string, std::string> first_worked_start(Connection& db, const std::string& org_id);
 
 // The stored layout (JSON text) of a user, if any.
 std::optional<std::string> layout_of(Connection& db, const std::string& org_id,
