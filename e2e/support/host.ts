@@ -51,6 +51,8 @@ export interface RunningHost {
   findText(text: string, timeoutMs?: number): Promise<void>;
   fill(selector: string, value: string): Promise<void>;
   click(selector: string): Promise<void>;
+  /** Signs in through the window's sign-in screen and waits until it has been left. */
+  signIn(email: string, password: string): Promise<void>;
   localStorage(key: string): Promise<string | null>;
   /** The X display the window is on. */
   display: string;
@@ -408,6 +410,17 @@ async function startIn(
     },
     currentUrl() {
       return request<string>("GET", inSession("/url"));
+    },
+    async signIn(email: string, password: string) {
+      await host.findText("Sign in");
+      await host.fill('input[type="email"]', email);
+      await host.fill('input[type="password"]', password);
+      await host.click('button[type="submit"]');
+      await waitFor(
+        "the sign-in screen to be left",
+        async () => new URL(await host.currentUrl()).pathname !== "/login",
+        20_000,
+      );
     },
     async findText(text: string, timeoutMs = 30_000) {
       await waitFor(

@@ -56,13 +56,7 @@ function rowText(): Promise<string | null> {
 describe("who's in in the desktop host", () => {
   it("shows a clock-in and a clock-out made elsewhere while the board stays open", async () => {
     await host.launch();
-    await host.findText("Sign in");
-    await host.fill('input[type="email"]', EMAIL);
-    await host.fill('input[type="password"]', PASSWORD);
-    await host.click('button[type="submit"]');
-    await expect
-      .poll(async () => new URL(await host.currentUrl()).pathname, { timeout: 20_000 })
-      .not.toBe("/login");
+    await host.signIn(EMAIL, PASSWORD);
     await host.click('a[href="/whos-in"]');
     await host.findText(NAME, 20_000);
     expect(await rowText()).toContain("Not in");

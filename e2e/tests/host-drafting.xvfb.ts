@@ -153,15 +153,7 @@ afterAll(async () => {
 
 describe("drafting in the desktop window", () => {
   it("drafts a two-person request into cards and creates them", async () => {
-    await host.findText("Sign in");
-    await host.fill('input[type="email"]', "scheduler@demo.rotaly.test");
-    await host.fill('input[type="password"]', "demo-password");
-    await host.click('button[type="submit"]');
-    await expect
-      .poll(async () => new URL(await host.currentUrl()).pathname, {
-        timeout: 20_000,
-      })
-      .not.toBe("/login");
+    await host.signIn("scheduler@demo.rotaly.test", "demo-password");
     await host.goto("/schedule");
     await host.clickXPath(`//button[normalize-space(.)="AI Schedule"]`);
     await host.fill('textarea[aria-label="Schedule description"]', REQUEST);

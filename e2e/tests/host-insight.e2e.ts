@@ -37,15 +37,7 @@ function csvFiles(dir: string): string[] {
 describe("reports in the desktop host", () => {
   it("exports this month's staff hours to the Downloads folder", async () => {
     await host.launch();
-    await host.findText("Sign in");
-    await host.fill('input[type="email"]', EMAIL);
-    await host.fill('input[type="password"]', PASSWORD);
-    await host.click('button[type="submit"]');
-    await expect
-      .poll(async () => new URL(await host.currentUrl()).pathname, {
-        timeout: 20_000,
-      })
-      .not.toBe("/login");
+    await host.signIn(EMAIL, PASSWORD);
 
     await host.goto("/reports");
     await host.findText("Run Report", 20_000);

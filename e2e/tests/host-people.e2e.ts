@@ -61,13 +61,7 @@ describe("people in the desktop host", () => {
   it("shows the directory, peeks at an assigned person and dials their international number", async () => {
     const opened = catchPhoneLinks(host.home);
     await host.launch();
-    await host.findText("Sign in");
-    await host.fill('input[type="email"]', EMAIL);
-    await host.fill('input[type="password"]', PASSWORD);
-    await host.click('button[type="submit"]');
-    await expect
-      .poll(async () => new URL(await host.currentUrl()).pathname, { timeout: 20_000 })
-      .not.toBe("/login");
+    await host.signIn(EMAIL, PASSWORD);
 
     const staff = await api<{ id: string; full_name: string; phone: string | null; active: boolean }[]>("/api/staff");
     await host.click('a[href="/staff"]');

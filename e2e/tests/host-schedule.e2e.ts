@@ -122,15 +122,7 @@ describe("schedule in the desktop host", () => {
 
   it("signs the scheduler in through the window and shows the week board", async () => {
     await host.launch();
-    await host.findText("Sign in");
-    await host.fill('input[type="email"]', EMAIL);
-    await host.fill('input[type="password"]', PASSWORD);
-    await host.click('button[type="submit"]');
-    await expect
-      .poll(async () => new URL(await host.currentUrl()).pathname, {
-        timeout: 20_000,
-      })
-      .not.toBe("/login");
+    await host.signIn(EMAIL, PASSWORD);
     await host.click('a[href="/schedule"]');
     const days = await boardDays();
     day = days[2];

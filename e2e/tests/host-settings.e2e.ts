@@ -52,15 +52,7 @@ describe("settings in the desktop host", () => {
     const next =
       before === "America/Denver" ? "America/Chicago" : "America/Denver";
     await host.launch();
-    await host.findText("Sign in");
-    await host.fill('input[type="email"]', EMAIL);
-    await host.fill('input[type="password"]', PASSWORD);
-    await host.click('button[type="submit"]');
-    await expect
-      .poll(async () => new URL(await host.currentUrl()).pathname, {
-        timeout: 20_000,
-      })
-      .not.toBe("/login");
+    await host.signIn(EMAIL, PASSWORD);
 
     await host.goto("/settings?tab=general");
     await host.findText("Organization default timezone");
