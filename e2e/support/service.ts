@@ -89,7 +89,9 @@ async function waitUntilAnswering(
   url: string,
   child: ChildProcess,
 ): Promise<void> {
-  const deadline = Date.now() + 30_000;
+  // Seeding the demo with the sanitizer build on a busy machine can take a while; this is a
+  // limit against a service that never comes up, not a timing.
+  const deadline = Date.now() + 90_000;
   while (Date.now() < deadline) {
     if (child.exitCode !== null)
       throw new Error(`service exited with status ${child.exitCode}`);

@@ -55,7 +55,7 @@ beforeAll(async () => {
         password: STAFF_PASSWORD,
       });
   }
-}, 60_000);
+}, 120_000);
 
 afterAll(async () => {
   await browser?.close();
