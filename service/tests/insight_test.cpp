@@ -771,6 +771,95 @@ TEST_F(ForecastTest, staffing_averages_each_weekday_per_location) {
     EXPECT_EQ(row(0, "Fresh")["sample_weeks"], 1);
 }
 
+// A forecast counts the same whether a money figure priced its days first, part of them, or
+// none, and the next change is counted afresh.
+TEST_F(ForecastTest, staffing_follows_every_change_however_its_days_were_read_before) {
+    auto depot = make_location(owner, "Depot");
+    auto ann = make_staff(owner, "Ann");
+    auto bob = make_staff(owner, "Bob");
+    std::vector<std::string> tuesdays;  // 1 to 8 weeks back, 09:00–13:00
+    for (int k = 1; k <= 8; ++k) {
+        auto start = week(k) + date::days{1} + std::chrono::hours{9};
+        tuesdays.push_back(put_shift(at(start), at(start + std::chrono::hours{4}), "completed",
+                                     std::nullopt, std::nullopt, {ann}, depot));
+    }
+    // The forecast reads from 12 weeks back (8 before the oldest backtest week) to next Monday.
+    auto price = [&](int from_week, int to_week) {
+        auto r = get("/api/financial/timeseries" +
+                         range(at(week(from_week)), at(week(to_week) - std::chrono::seconds{1})) +
+                         "&bucket=day",
+                     owner);
+        ASSERT_EQ(r.status, 200) << r;
+    };
+    struct Reading {
+        const char* label;
+        std::function<void()> change;
+        std::function<void()> read_before;
+        double staff, hours;         // this Tuesday's forecast
+        std::vector<double> worked;  // the backtest weeks' staff-hours, oldest first
+    };
+    std::vector<Reading> readings = {
+        {"as stored, nothing priced", [] {}, [] {}, 1, 4, {4, 4, 4, 4}},
+        {"Bob joins every Tuesday, all priced first",
+         [&] {
+             for (const auto& id : tuesdays)
+                 sql("INSERT INTO shift_assignments (id, org_id, shift_id, staff_id, created_at) "
+                     "VALUES (?1,?2,?3,?4,?5)",
+                     new_id(), owner.org_id, id, bob, now_iso());
+         },
+         [&] { price(12, -1); },
+         2,
+         8,
+         {8, 8, 8, 8}},
+        {"the last two Tuesdays cancelled, the older half priced first",
+         [&] {
+             sql("UPDATE shifts SET status = 'cancelled' WHERE id IN (?1, ?2)", tuesdays[0],
+                 tuesdays[1]);
+         },
+         [&] { price(12, 6); },
+         1.5,
+         6,
+         {8, 8, 0, 0}},
+        {"a Tuesday back to draft, the recent half priced first",
+         [&] { sql("UPDATE shifts SET status = 'draft' WHERE id = ?1", tuesdays[2]); },
+         [&] { price(6, -1); },
+         1.25,
+         5,
+         {8, 0, 0, 0}},
+        {"Ann off one Tuesday, nothing priced",
+         [&] {
+             sql("DELETE FROM shift_assignments WHERE shift_id = ?1 AND staff_id = ?2", tuesdays[3],
+                 ann);
+         },
+         [] {},
+         1.13,
+         4.5,
+         {4, 0, 0, 0}},
+    };
+    auto tuesday =
+        zones::format_date(date::year_month_day{date::floor<date::days>(week(0)) + date::days{1}});
+    for (const auto& reading : readings) {
+        reading.change();
+        reading.read_before();
+        for (const char* pass : {"first read", "read again"}) {
+            auto r = get("/api/forecast/staffing" + this_week_range(1), owner);
+            ASSERT_EQ(r.status, 200) << r;
+            json row;
+            for (const auto& x : r.data["rows"])
+                if (x["day"] == tuesday) row = x;
+            ASSERT_FALSE(row.is_null()) << reading.label << ": " << r;
+            EXPECT_DOUBLE_EQ(row["forecast_staff"].get<double>(), reading.staff)
+                << reading.label << ", " << pass;
+            EXPECT_DOUBLE_EQ(row["forecast_hours"].get<double>(), reading.hours)
+                << reading.label << ", " << pass;
+            std::vector<double> worked;
+            for (const auto& w : r.data["backtest"]["weeks"])
+                worked.push_back(w["actual"].get<double>());
+            EXPECT_EQ(worked, reading.worked) << reading.label << ", " << pass;
+        }
+    }
+}
+
 TEST_F(ForecastTest, no_history_gives_no_rows_and_bad_weeks_are_refused) {
     for (const auto* path : {"/api/forecast/staffing", "/api/forecast/client-volume"}) {
         auto r = get(std::string(path) + this_week_range(4), owner);

@@ -42,18 +42,17 @@ History load(store::Connection& db, const std::string& org_id, insight::Memory& 
     auto from = zones::start_of_local_day(h.zone, date::year_month_day{first});
     auto to = zones::start_of_local_day(h.zone, date::year_month_day{last_exclusive});
     // What the forecasts count of a shift: when, where, for whom, its status and how many
-    // hold it.
+    // hold it; not its people, segments or prices.
     auto view =
-        memory.starting_in(db, org_id, zones::format_instant(from), zones::format_instant(to));
+        memory.counted_in(db, org_id, zones::format_instant(from), zones::format_instant(to));
     h.names = view.names;
     h.shifts.reserve(view.shifts.size());
     // Each local day's first instant: a shift's day is the last one starting at or before it.
     std::vector<zones::Instant> day_starts;
     for (Day d = first; d < last_exclusive; d += date::days{1})
         day_starts.push_back(zones::start_of_local_day(h.zone, date::year_month_day{d}));
-    for (const auto* f : view.shifts) {
-        const auto& s = f->work.shift;
-        if (s.status == "cancelled") continue;
+    for (const auto* c : view.shifts) {
+        const auto& s = *c;
         auto a = zones::parse_instant(s.start_at);
         auto b = zones::parse_instant(s.end_at);
         if (!a || !b) continue;
@@ -64,7 +63,7 @@ History load(store::Connection& db, const std::string& org_id, insight::Memory& 
         x.location = s.location_id.value_or("");
         x.client_id = s.client_id;
         x.worked = s.status != "draft";
-        x.people = std::ssize(f->people);
+        x.people = s.people;
         x.hours = std::chrono::duration<double>(*b - *a).count() / 3600.0;
         h.shifts.push_back(x);
     }

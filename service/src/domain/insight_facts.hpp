@@ -6,6 +6,11 @@
 // raises the version, so the next read prices afresh; reads of an unchanged schedule only add
 // up what is remembered. Reads happen inside one read snapshot (store::ReadSnapshot), so the
 // version and the rows it stands for are the same committed state.
+//
+// The forecasts count heads and hours only: they read the cheap facts (store::insight::
+// Headcount), remembered beside the priced ones and taken from them where a day is already
+// priced, so a forecast after a change neither reads people and segments nor prices its weeks
+// of history.
 
 #include <cstdint>
 #include <map>
@@ -40,6 +45,14 @@ struct RangeView {
     std::vector<std::shared_ptr<const std::vector<Fact>>> held;  // keeps `shifts` alive
 };
 
+// The shifts but the cancelled ones starting in a range as the forecasts count them, by start
+// (then id), and the organisation's names.
+struct CountView {
+    std::vector<const store::insight::Headcount*> shifts;
+    std::shared_ptr<const store::insight::Names> names;
+    std::vector<std::shared_ptr<const std::vector<store::insight::Headcount>>> held;
+};
+
 class Memory {
   public:
     // `scope` names the service instance (App::instance_id): two databases never share one.
@@ -48,6 +61,9 @@ class Memory {
     // Every shift starting in [from, to) (stored instant text), as the database holds it now.
     RangeView starting_in(store::Connection& db, const std::string& org_id, const std::string& from,
                           const std::string& to);
+    // Every shift but the cancelled ones starting in [from, to), counted, not priced.
+    CountView counted_in(store::Connection& db, const std::string& org_id, const std::string& from,
+                         const std::string& to);
     // The first worked (neither draft nor cancelled) shift's start per location ("" for
     // shifts without one), ever.
     std::shared_ptr<const std::map<std::string, std::string>> first_worked_start(

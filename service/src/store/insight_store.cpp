@@ -65,6 +65,22 @@ RangeFacts starting_in(Connection& db, const std::string& org_id, const std::str
     return f;
 }
 
+std::vector<Headcount> headcounts_starting_in(Connection& db, const std::string& org_id,
+                                              const std::string& from, const std::string& to) {
+    auto st = db.prepare(
+        "SELECT s.start_at, s.end_at, s.status, s.location_id, s.client_id, "
+        "(SELECT COUNT(*) FROM shift_assignments a CROSS JOIN staff p ON p.id = a.staff_id "
+        "AND p.org_id = ?1 WHERE a.shift_id = s.id AND a.org_id = ?1) "
+        "FROM shifts s WHERE s.org_id = ?1 AND s.start_at >= ?2 AND s.start_at < ?3 "
+        "AND s.status <> 'cancelled' ORDER BY s.start_at, s.id");
+    st.bind_all(org_id, from, to);
+    std::vector<Headcount> out;
+    while (st.step())
+        out.push_back(
+            {st.text(0), st.text(1), st.text(2), st.opt_text(3), st.opt_text(4), st.integer(5)});
+    return out;
+}
+
 Names names_of(Connection& db, const std::string& org_id) {
     Names n;
     n.clients = names(db, "SELECT id, full_name FROM clients WHERE org_id = ?1", org_id);

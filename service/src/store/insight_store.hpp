@@ -40,6 +40,21 @@ struct RangeFacts {
 RangeFacts starting_in(Connection& db, const std::string& org_id, const std::string& from,
                        const std::string& to);
 
+// A shift as the forecasts count it: when, where, for whom, its status and how many hold it.
+struct Headcount {
+    std::string start_at;
+    std::string end_at;
+    std::string status;
+    std::optional<std::string> location_id;
+    std::optional<std::string> client_id;
+    std::int64_t people = 0;
+};
+
+// Every shift but the cancelled ones starting in [from, to), by start then id, with its
+// headcount counted by the database: no people, segments or prices.
+std::vector<Headcount> headcounts_starting_in(Connection& db, const std::string& org_id,
+                                              const std::string& from, const std::string& to);
+
 // The organisation's names the figures show, by id.
 struct Names {
     std::map<std::string, std::string> clients;
