@@ -19,6 +19,11 @@ export interface RunningService {
   readMail(): string;
   /** Stops the process; `keepData` leaves the database for a restart on the same port. */
   stop(options?: { keepData?: boolean }): Promise<void>;
+  /**
+   * A call to the service with a bearer token, outside any page: the answer's JSON, undefined
+   * for an empty answer; a status other than 2xx throws with the service's text.
+   */
+  call<T>(token: string, method: string, path: string, body?: unknown): Promise<T>;
 }
 
 export async function freePort(): Promise<number> {
@@ -74,6 +79,16 @@ export async function startService(
     dataDir,
     mailLog,
     readMail: () => (existsSync(mailLog) ? readFileSync(mailLog, "utf8") : ""),
+    call: async <T>(token: string, method: string, path: string, body?: unknown) => {
+      const response = await fetch(baseUrl + path, {
+        method,
+        headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      const text = await response.text();
+      if (!response.ok) throw new Error(`${method} ${path} → ${response.status}: ${text}`);
+      return (text === "" ? undefined : JSON.parse(text)) as T;
+    },
     stop: async ({ keepData = false } = {}) => {
       if (child.exitCode === null) {
         const exited = new Promise((resolve) => child.once("exit", resolve));

@@ -25,24 +25,9 @@ interface Action {
   changes: { id: string }[];
 }
 
-async function api<T>(
-  method: string,
-  path: string,
-  body?: unknown,
-): Promise<T> {
-  const response = await fetch(service.baseUrl + path, {
-    method,
-    headers: {
-      Authorization: `Bearer ${token}`,
-      "Content-Type": "application/json",
-    },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await response.text();
-  if (!response.ok)
-    throw new Error(`${method} ${path} → ${response.status}: ${text}`);
-  return (text ? JSON.parse(text) : null) as T;
-}
+/** A call to the service outside the window, as the signed-in user. */
+const api = <T>(method: string, path: string, body?: unknown) =>
+  service.call<T>(token, method, path, body);
 
 const assigned = async () =>
   (
