@@ -61,9 +61,15 @@ export interface RunningHost {
    * toolkit's own drag and drop runs as it would for a mouse. Presses on the centre of the
    * first element, waits for the page's dragstart, moves onto the centre of the second,
    * waits until the page has had a dragover there, and lets go. (WebDriver's pointer actions
-   * start a drag in WebKitGTK but never deliver dragover or drop.)
+   * start a drag in WebKitGTK but never deliver dragover or drop.) `whileOver` runs with the
+   * button still held over the target, to look at what the page shows mid-drag; the button
+   * is let go afterwards whatever it does.
    */
-  dragAndDrop(fromSelector: string, toSelector: string): Promise<void>;
+  dragAndDrop(
+    fromSelector: string,
+    toSelector: string,
+    whileOver?: () => Promise<void>,
+  ): Promise<void>;
   /** Clicks the first element an XPath finds, e.g. a button by its text. */
   clickXPath(xpath: string): Promise<void>;
   /** A PNG of the window's display, for a test's evidence. */
@@ -467,7 +473,11 @@ async function startIn(
       );
     },
     display,
-    async dragAndDrop(fromSelector: string, toSelector: string) {
+    async dragAndDrop(
+      fromSelector: string,
+      toSelector: string,
+      whileOver?: () => Promise<void>,
+    ) {
       // The centre once it has stopped moving (rows drawn late can still shift the layout).
       const centre = async (selector: string) => {
         let last = "";
@@ -580,6 +590,7 @@ async function startIn(
           10_000,
         );
         xInput(display, [screen(to.x, to.y), ["sleep", 100]]);
+        await whileOver?.();
       } finally {
         xInput(display, [["up"], ["sleep", 100]]);
       }

@@ -1,6 +1,9 @@
 // The schedule in the desktop host: the scheduler signs in through the window, drags a
 // shift card on the week board to another day with real pointer input, and the move is
 // saved only after the confirmation, as the service's own answer and a reload both show.
+// Held over someone on approved time off, the drag says why they cannot take the shift,
+// and the confirmation says it again.
+import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type RunningHost } from "../support/host";
 import { startService, type RunningService } from "../support/service";
@@ -13,6 +16,7 @@ import {
 } from "./schedule-support";
 
 const LONDON = "Europe/London";
+const PICTURES = process.env.SCREENSHOT_DIR ?? "/tmp";
 const EMAIL = "scheduler@demo.rotaly.test";
 const PASSWORD = "demo-password";
 const NOTES = "host e2e drag";
@@ -194,5 +198,117 @@ describe("schedule in the desktop host", () => {
     const picture = `/tmp/rotaly-host-schedule-${Date.now()}.png`;
     await host.screenshot(picture);
     console.log(`screenshot: ${picture}`);
+  });
+
+  it("shows why a person on time off cannot take a dragged shift, and says it again before the drop", async () => {
+    const days = await boardDays();
+    // The board's week begins today, so its last two days are ahead and time off may be asked.
+    const away = days[6];
+    const from = days[5];
+    const staff = await api<
+      { id: string; full_name: string; active: boolean }[]
+    >("GET", "/api/staff");
+    const requests = await api<
+      {
+        staff_id?: string;
+        start_date: string;
+        end_date: string;
+        status: string;
+      }[]
+    >("GET", "/api/time-off");
+    const person = staff.find(
+      (s) =>
+        s.active &&
+        !requests.some(
+          (r) =>
+            r.staff_id === s.id &&
+            (r.status === "pending" || r.status === "approved") &&
+            r.start_date <= away &&
+            away <= r.end_date,
+        ),
+    );
+    if (!person) throw new Error(`nobody is free to take time off on ${away}`);
+    const request = await api<{ id: string }>("POST", "/api/time-off", {
+      staff_id: person.id,
+      start_date: away,
+      end_date: away,
+      kind: "sick",
+      reason: null,
+    });
+    await api("POST", `/api/time-off/${request.id}/approve`, {
+      manager_note: null,
+    });
+    const london = (
+      await api<{ id: string; name: string }[]>("GET", "/api/locations")
+    ).find((l) => l.name === "London Office");
+    const card = await api<Shift>("POST", "/api/shifts", {
+      org_id: orgId,
+      start_at: londonInstant(from, "10:00"),
+      end_at: londonInstant(from, "14:00"),
+      location_id: london?.id,
+      notes: NOTES,
+    });
+    // What the service says of the person for the shift moved to that day.
+    const judged = await api<
+      { staff_id: string; reasons: { code: string; text: string }[] }[]
+    >(
+      "GET",
+      `/api/shifts/${card.id}/eligibility?start_at=${encodeURIComponent(
+        londonInstant(away, "10:00"),
+      )}&end_at=${encodeURIComponent(londonInstant(away, "14:00"))}`,
+    );
+    const reason = judged
+      .find((e) => e.staff_id === person.id)
+      ?.reasons.find((r) => r.code === "time_off");
+    expect(reason).toBeDefined();
+
+    await host.goto("/schedule");
+    await boardDays();
+    await host.fill('input[type="search"]', person.full_name);
+    const cell = `[data-row="${person.id}"] [data-day="${away}"]`;
+    await expect.poll(() => count(cell)).toBe(1);
+    await expect.poll(() => count(cardIn(from, card.id))).toBe(1);
+
+    const reasons =
+      '[role="status"][aria-label="Why this person cannot take the shift"]';
+    let shown: { text: string; tone: string } | null = null;
+    await host.dragAndDrop(`[data-shift-id="${card.id}"]`, cell, async () => {
+      await expect
+        .poll(
+          async () =>
+            (shown = await host.evaluate<{ text: string; tone: string } | null>(
+              `(() => {
+                const box = document.querySelector(${JSON.stringify(reasons)});
+                const line = box?.querySelector('[data-reason="time_off"]');
+                return box && line ? { text: box.textContent, tone: line.className } : null;
+              })()`,
+            )),
+          { timeout: 10_000 },
+        )
+        .not.toBeNull();
+      // Pictures of the reasons under the held pointer, light and then dark.
+      await host.screenshot(path.join(PICTURES, "host-drag-reasons-light.png"));
+      await host.evaluate(`document.documentElement.classList.add("dark")`);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await host.screenshot(path.join(PICTURES, "host-drag-reasons-dark.png"));
+      await host.evaluate(`document.documentElement.classList.remove("dark")`);
+    });
+    expect(shown).not.toBeNull();
+    expect(shown!.text).toContain(reason!.text);
+    expect(shown!.tone).toContain("text-red");
+
+    await expect.poll(dialogText).toContain("Update shift?");
+    expect(await dialogText()).toContain(reason!.text);
+    await host.clickXPath(
+      `//*[@role="alertdialog"]//button[normalize-space(.)="Cancel"]`,
+    );
+    await expect.poll(dialogText).toBeNull();
+    await new Promise((resolve) => setTimeout(resolve, 1_500));
+    expect((await readShift(card.id, from))?.start_at).toBe(card.start_at);
+    expect(
+      await api<unknown[]>("GET", `/api/shifts/${card.id}/assignments`),
+    ).toEqual([]);
+    expect(await count(cardIn(from, card.id))).toBe(1);
+    expect(await count(`${cell} [data-shift-id="${card.id}"]`)).toBe(0);
   });
 });
