@@ -1,5 +1,8 @@
 #include "http/record_writer.hpp"
 
+#include <charconv>
+#include <cmath>
+
 namespace rotaly::http {
 
 RecordListWriter& RecordListWriter::begin_record() {
@@ -17,7 +20,24 @@ RecordListWriter::RecordListWriter(BodySink& sink, std::size_t flush_at)
 
 RecordListWriter& RecordListWriter::end_record() {
     out_ += '}';
-    if (sink_ && out_.size() >= flush_at_) flush();
+    first_field_ = false;
+    if (sink_ && outer_first_record_.empty() && out_.size() >= flush_at_) flush();
+    return *this;
+}
+
+RecordListWriter& RecordListWriter::begin_list(std::string_view k) {
+    key(k);
+    out_ += '[';
+    outer_first_record_.push_back(first_record_);
+    first_record_ = true;
+    return *this;
+}
+
+RecordListWriter& RecordListWriter::end_list() {
+    out_ += ']';
+    first_record_ = outer_first_record_.back();
+    outer_first_record_.pop_back();
+    first_field_ = false;
     return *this;
 }
 
@@ -120,6 +140,18 @@ RecordListWriter& RecordListWriter::field(std::string_view k,
         string(values[i]);
     }
     out_ += ']';
+    return *this;
+}
+
+RecordListWriter& RecordListWriter::field(std::string_view k, double value) {
+    key(k);
+    if (!std::isfinite(value)) {
+        out_ += "null";
+        return *this;
+    }
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out_.append(buf, ec == std::errc{} ? end : buf);
     return *this;
 }
 

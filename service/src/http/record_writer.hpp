@@ -32,6 +32,12 @@ class RecordListWriter {
     RecordListWriter& field(std::string_view key, bool value);
     RecordListWriter& field(std::string_view key, std::optional<std::int64_t> value);
     RecordListWriter& field(std::string_view key, const std::vector<std::string>& values);
+    // Shortest text that reads back as the same number.
+    RecordListWriter& field(std::string_view key, double value);
+    // A member holding a list of records: begin_list, then begin_record … end_record for each,
+    // then end_list; the record around it goes on after.
+    RecordListWriter& begin_list(std::string_view key);
+    RecordListWriter& end_list();
     std::string take();
     // Streaming form: writes the rest to the sink; false when the client has gone.
     bool finish();
@@ -50,6 +56,7 @@ class RecordListWriter {
     bool ok_ = true;
     bool first_record_ = true;
     bool first_field_ = true;
+    std::vector<bool> outer_first_record_;  // of the lists this record sits in
 };
 
 }  // namespace rotaly::http

@@ -93,11 +93,15 @@ json reasons_json(const std::vector<eligibility::Reason>& reasons) {
     return out;
 }
 
-json eligibility_json(const eligibility::Entry& e) {
-    return {{"staff_id", e.staff_id},
-            {"full_name", e.full_name},
-            {"eligible", e.eligible()},
-            {"reasons", reasons_json(e.reasons)}};
+void write_eligibility(RecordListWriter& w, const eligibility::Entry& e) {
+    w.begin_record()
+        .field("staff_id", e.staff_id)
+        .field("full_name", e.full_name)
+        .field("eligible", e.eligible())
+        .begin_list("reasons");
+    for (const auto& r : e.reasons)
+        w.begin_record().field("code", r.code).field("text", r.text).end_record();
+    w.end_list().end_record();
 }
 
 void register_reads(Api& api) {
@@ -217,21 +221,23 @@ void register_reads(Api& api) {
     api.get("/api/shifts/{id}/recommendations", Access::member, [](RequestContext& ctx) {
         auto found =
             recommend::for_shift(ctx.db(), ctx.auth(), id_param(ctx, "id", "Shift")).take();
-        json out = json::array();
+        RecordListWriter w;
         for (const auto& c : found)
-            out.push_back({{"staff_id", c.staff_id},
-                           {"full_name", c.full_name},
-                           {"score", c.score},
-                           {"has_conflict", c.has_conflict},
-                           {"has_pay_rate", c.has_pay_rate},
-                           {"required_skill_count", c.required_skill_count},
-                           {"matching_skill_count", c.matching_skill_count},
-                           {"missing_skills", c.missing_skills},
-                           {"availability_status", c.availability_status},
-                           {"would_exceed_weekly_limit", c.would_exceed_weekly_limit},
-                           {"approaching_overtime", c.approaching_overtime},
-                           {"hours_this_week", c.hours_this_week}});
-        return Reply::json(out);
+            w.begin_record()
+                .field("staff_id", c.staff_id)
+                .field("full_name", c.full_name)
+                .field("score", std::optional<std::int64_t>(c.score))
+                .field("has_conflict", c.has_conflict)
+                .field("has_pay_rate", c.has_pay_rate)
+                .field("required_skill_count", std::optional<std::int64_t>(c.required_skill_count))
+                .field("matching_skill_count", std::optional<std::int64_t>(c.matching_skill_count))
+                .field("missing_skills", c.missing_skills)
+                .field("availability_status", c.availability_status)
+                .field("would_exceed_weekly_limit", c.would_exceed_weekly_limit)
+                .field("approaching_overtime", c.approaching_overtime)
+                .field("hours_this_week", c.hours_this_week)
+                .end_record();
+        return Reply::text(w.take(), "application/json");
     });
     api.get("/api/shifts/{id}/eligibility", Access::member, [](RequestContext& ctx) {
         auto from = ctx.query("start_at");
@@ -248,9 +254,9 @@ void register_reads(Api& api) {
         auto judged =
             eligibility::for_shift(ctx.db(), ctx.org_id(), id_param(ctx, "id", "Shift"), moved)
                 .take();
-        json out = json::array();
-        for (const auto& e : judged) out.push_back(eligibility_json(e));
-        return Reply::json(out);
+        RecordListWriter w;
+        for (const auto& e : judged) write_eligibility(w, e);
+        return Reply::text(w.take(), "application/json");
     });
 }
 
