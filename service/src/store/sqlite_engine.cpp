@@ -3,7 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include "store/actor.hpp"
 #include "store/engines.hpp"
@@ -57,10 +61,50 @@ DbError::Kind kind_of(int rc) {
     throw DbError(kind_of(rc), msg);
 }
 
+// Prepared statements kept for reuse by their SQL text: the same statements run on every
+// request, and parsing one often costs more than running it. Statements handed out give
+// theirs back when done (reset, bindings cleared); once the connection has closed they
+// finalise their own.
+struct StatementCache {
+    static constexpr std::size_t kMaxIdle = 512;
+    bool open = true;
+    std::size_t idle_count = 0;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle;
+
+    sqlite3_stmt* take(const std::string& sql) {
+        auto it = idle.find(sql);
+        if (it == idle.end() || it->second.empty()) return nullptr;
+        auto* stmt = it->second.back();
+        it->second.pop_back();
+        --idle_count;
+        return stmt;
+    }
+    void give_back(std::string sql, sqlite3_stmt* stmt) {
+        if (!stmt) return;  // the text held no statement
+        if (!open || idle_count >= kMaxIdle) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        idle[std::move(sql)].push_back(stmt);
+        ++idle_count;
+    }
+    void close() {
+        open = false;
+        for (auto& [sql, stmts] : idle)
+            for (auto* stmt : stmts) sqlite3_finalize(stmt);
+        idle.clear();
+        idle_count = 0;
+    }
+};
+
 class SqliteStatement final : public StatementBackend {
   public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
-    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, std::string sql,
+                    std::shared_ptr<StatementCache> cache)
+        : db_(db), stmt_(stmt), sql_(std::move(sql)), cache_(std::move(cache)) {}
+    ~SqliteStatement() override { cache_->give_back(std::move(sql_), stmt_); }
 
     void bind(int index, const Value& value) override {
         int rc = std::visit(
@@ -105,6 +149,8 @@ class SqliteStatement final : public StatementBackend {
   private:
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+    std::string sql_;
+    std::shared_ptr<StatementCache> cache_;
     bool done_ = false;
 };
 
@@ -139,6 +185,7 @@ class SqliteConnection final : public Connection {
         exec("PRAGMA mmap_size = 268435456");
     }
     ~SqliteConnection() override {
+        statements_->close();
         if (db_) sqlite3_close_v2(db_);
     }
 
@@ -168,14 +215,19 @@ class SqliteConnection final : public Connection {
 
   protected:
     std::unique_ptr<StatementBackend> prepare_backend(std::string_view sql) override {
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
-        if (rc != SQLITE_OK) fail(db_, rc, "prepare");
-        return std::make_unique<SqliteStatement>(db_, stmt);
+        std::string text(sql);
+        sqlite3_stmt* stmt = statements_->take(text);
+        if (!stmt) {
+            int rc = sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            if (rc != SQLITE_OK) fail(db_, rc, "prepare");
+        }
+        return std::make_unique<SqliteStatement>(db_, stmt, std::move(text), statements_);
     }
 
   private:
     sqlite3* db_ = nullptr;
+    std::shared_ptr<StatementCache> statements_ = std::make_shared<StatementCache>();
 };
 
 }  // namespace
