@@ -94,6 +94,15 @@ TEST_F(EligibilityApiTest, EachReasonFromItsOwnFixture) {
              return shift(kStart, kEnd)["id"].get<std::string>();
          },
          {{"overlap", "Overlaps 09:00–13:00 at Downtown Office"}}},
+        {"shifts from the week before and the same week overlap, listed earliest first",
+         [this] {
+             auto pat = make_staff(owner, "Pat");
+             // Monday 2030-06-03: the first runs over from Sunday night, a week earlier.
+             assign(shift("2030-06-03T03:00:00Z", "2030-06-03T05:00:00Z"), pat);
+             assign(shift("2030-06-02T22:00:00Z", "2030-06-03T02:00:00Z"), pat);
+             return shift("2030-06-03T01:00:00Z", "2030-06-03T09:00:00Z")["id"].get<std::string>();
+         },
+         {{"overlap", "Overlaps 22:00–02:00; 03:00–05:00"}}},
         {"availability another day only",
          [this] {
              auto pat = make_staff(owner, "Pat");

@@ -42,11 +42,19 @@ std::string hours_text(double v) {
     return t;
 }
 
+// "HH:MM" of a time of day; written by hand, as reasons for hundreds of people are built
+// per request.
+std::string hh_mm(std::chrono::seconds since_midnight) {
+    auto s = static_cast<int>(((since_midnight.count() % 86400) + 86400) % 86400);
+    int h = s / 3600, m = (s / 60) % 60;
+    return {static_cast<char>('0' + h / 10), static_cast<char>('0' + h % 10), ':',
+            static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10)};
+}
+
 std::string clock_of(const date::time_zone* zone, zones::Instant t) {
     auto local = zones::instant_to_local(zone, t);
-    auto since =
-        std::chrono::duration_cast<std::chrono::seconds>(local - date::floor<date::days>(local));
-    return zones::format_time_of_day(since).substr(0, 5);
+    return hh_mm(
+        std::chrono::duration_cast<std::chrono::seconds>(local - date::floor<date::days>(local)));
 }
 
 const char* kDayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
@@ -76,9 +84,7 @@ std::string availability_text(const std::vector<availability::Window>& windows,
     int dow = availability::day_of_week(date::year_month_day{date::floor<date::days>(local)});
     std::vector<std::string> spans;
     for (const auto& w : windows)
-        if (w.day_of_week == dow)
-            spans.push_back(zones::format_time_of_day(w.start_time).substr(0, 5) + "–" +
-                            zones::format_time_of_day(w.end_time).substr(0, 5));
+        if (w.day_of_week == dow) spans.push_back(hh_mm(w.start_time) + "–" + hh_mm(w.end_time));
     if (spans.empty()) return std::string("Not available on ") + kDayNames[dow] + "s";
     return std::string("Outside availability: ") + kDayNames[dow] + " " + join(spans, ", ");
 }
@@ -104,6 +110,25 @@ std::shared_ptr<const detail::WeekBookings> week_of(store::Connection& db,
                                                     const detail::OrgFacts& facts,
                                                     zones::Instant start) {
     return week_from(db, org_id, facts, monday_of(facts, start));
+}
+
+// A booking overlapping [from, to). A shift is at most kMaxShiftHours long, so one
+// overlapping `from` started at most that long before it.
+bool overlaps(const detail::Booking& b, zones::Instant from, zones::Instant to) {
+    return b.start >= from - std::chrono::hours{store::kMaxShiftHours} && b.start < to &&
+           b.end > from;
+}
+
+// Calls `each` with every kept week (shared, so it outlives the cache's hold) that may hold a
+// booking overlapping [from, to): each shift is booked in the one week it starts in.
+template <typename Each>
+void for_weeks_around(store::Connection& db, const std::string& org_id,
+                      const detail::OrgFacts& facts, zones::Instant from, zones::Instant to,
+                      Each each) {
+    auto last = monday_of(facts, to - std::chrono::seconds{1});
+    for (auto monday = monday_of(facts, from - std::chrono::hours{store::kMaxShiftHours});
+         monday <= last; monday += date::days{7})
+        each(week_from(db, org_id, facts, monday));
 }
 
 // Hours the person is booked that week, this shift aside.
@@ -171,15 +196,28 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
     static const std::vector<rates::PayRate> no_rates;
     static const std::vector<availability::Window> no_windows;
     auto week = week_of(db, org_id, facts, start);
-    std::map<std::string, std::vector<std::string>> overlaps;
-    for (const auto& b : store::recommend_facts::booked(db, org_id, zones::format_instant(start),
-                                                        zones::format_instant(end))) {
-        if (b.shift_id == shift.id) continue;  // a shift never overlaps itself
-        auto where = zones::zone_or_utc(b.location_zone.value_or(""), org_zone_name);
-        auto text =
-            clock_of(where, instant_of(b.start_at)) + "–" + clock_of(where, instant_of(b.end_at));
-        if (b.location_name) text += " at " + *b.location_name;
-        overlaps[b.staff_id].push_back(std::move(text));
+    // Each person's other shifts overlapping this one, earliest first.
+    std::map<std::string, std::vector<const detail::Booking*>> overlapping;
+    std::vector<std::shared_ptr<const detail::WeekBookings>> weeks_read;
+    for_weeks_around(db, org_id, facts, start, end, [&](auto kept) {
+        weeks_read.push_back(kept);
+        for (const auto& [staff_id, bookings] : *kept)
+            for (const auto& b : bookings)
+                // A shift never overlaps itself.
+                if (overlaps(b, start, end) && b.shift_id != shift.id)
+                    overlapping[staff_id].push_back(&b);
+    });
+    std::map<std::string, std::vector<std::string>> overlaps_of;
+    for (auto& [staff_id, bookings] : overlapping) {
+        std::sort(
+            bookings.begin(), bookings.end(),
+            [](const detail::Booking* a, const detail::Booking* b) { return a->start < b->start; });
+        for (const auto* b : bookings) {
+            auto where = zones::zone_or_utc(b->location_zone.value_or(""), org_zone_name);
+            auto text = clock_of(where, b->start) + "–" + clock_of(where, b->end);
+            if (b->location_name) text += " at " + *b->location_name;
+            overlaps_of[staff_id].push_back(std::move(text));
+        }
     }
     std::map<std::string, std::vector<std::string>> away;
     auto first_text = zones::format_date(start_day);
@@ -203,7 +241,7 @@ std::vector<Entry> Batch::judge(const store::ShiftRow& shift,
             e.on_time_off = true;
             e.reasons.push_back({"time_off", join(it->second, "; ")});
         }
-        if (auto it = overlaps.find(person.id); it != overlaps.end()) {
+        if (auto it = overlaps_of.find(person.id); it != overlaps_of.end()) {
             e.has_conflict = true;
             e.reasons.push_back({"overlap", "Overlaps " + join(it->second, "; ")});
         }
@@ -261,18 +299,12 @@ double Batch::week_hours(zones::Instant start, const std::string& shift_id,
 }
 
 int Batch::held_overlapping(const std::string& staff_id, zones::Instant from, zones::Instant to) {
-    const auto& facts = *f_->org;
-    // A shift is at most kMaxShiftHours long, so one overlapping `from` started at most that
-    // long before it; each shift is booked in the one week it starts in.
-    auto earliest = from - std::chrono::hours{store::kMaxShiftHours};
     int count = 0;
-    auto last = monday_of(facts, to - std::chrono::seconds{1});
-    for (auto monday = monday_of(facts, earliest); monday <= last; monday += date::days{7}) {
-        auto week = week_from(db_, org_id_, facts, monday);
+    for_weeks_around(db_, org_id_, *f_->org, from, to, [&](const auto& week) {
         if (auto it = week->find(staff_id); it != week->end())
             for (const auto& b : it->second)
-                if (b.start >= earliest && b.start < to && b.end > from) ++count;
-    }
+                if (overlaps(b, from, to)) ++count;
+    });
     return count;
 }
 
@@ -306,12 +338,8 @@ Result<std::vector<Entry>> for_shift(store::Connection& db, const std::string& o
     if (moved && moved->end - moved->start > std::chrono::hours{store::kMaxShiftHours})
         return invalid("A shift cannot be longer than 24 hours");
     Batch batch(db, org_id);
-    auto out = batch.judge(*shift, batch.active_staff(), moved);
-    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
-        if (a.full_name != b.full_name) return a.full_name < b.full_name;
-        return a.staff_id < b.staff_id;
-    });
-    return out;
+    // Active staff are kept by name, then id, and judging keeps their order.
+    return batch.judge(*shift, batch.active_staff(), moved);
 }
 
 Result<Entry> of_person(store::Connection& db, const std::string& org_id,

@@ -1,5 +1,6 @@
 #include "domain/eligibility_facts.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -27,7 +28,8 @@ std::shared_ptr<OrgFacts> read_facts(store::Connection& db, const std::string& o
     f->org_zone_name = store::shift_people::org_zone(db, org_id);
     f->org_zone = zones::zone_or_utc("", f->org_zone_name);
     f->limit = store::shift_policy::of_org(db, org_id).weekly_hours_limit;
-    f->skills = store::recommend_facts::skills_by_staff(db, org_id);
+    for (auto& [staff_id, held] : store::recommend_facts::skills_by_staff(db, org_id))
+        f->skills.emplace(staff_id, std::move(held));
     for (const auto& r : store::recommend_facts::pay_rates(db, org_id))
         if (auto d = zones::parse_date(r.effective_date))
             f->pay[r.staff_id].push_back({r.skill_id, r.rate, *d});
@@ -37,6 +39,13 @@ std::shared_ptr<OrgFacts> read_facts(store::Connection& db, const std::string& o
         if (a && b) f->windows[w.staff_id].push_back({w.day_of_week, *a, *b});
     }
     f->active_staff = store::shift_people::active_staff(db, org_id);
+    // Ordered here once, by the bytes of the name, so answers are in the same order on both
+    // engines whatever the database's collation, and judging keeps that order.
+    std::stable_sort(f->active_staff.begin(), f->active_staff.end(),
+                     [](const store::StaffBrief& a, const store::StaffBrief& b) {
+                         if (a.full_name != b.full_name) return a.full_name < b.full_name;
+                         return a.id < b.id;
+                     });
     for (auto& r : store::recommend_facts::approved_time_off(db, org_id))
         f->time_off[r.staff_id].push_back(std::move(r));
     return f;
@@ -73,8 +82,9 @@ std::shared_ptr<const WeekBookings> OrgFacts::week(store::Connection& db, const 
              db, org_id, zones::format_instant(from), zones::format_instant(to))) {
         auto bs = instant_of(b.start_at);
         auto be = instant_of(b.end_at);
-        (*out)[b.staff_id].push_back(
-            {b.shift_id, bs, be, std::chrono::duration<double>(be - bs).count() / 3600.0});
+        (*out)[b.staff_id].push_back({b.shift_id, bs, be,
+                                      std::chrono::duration<double>(be - bs).count() / 3600.0,
+                                      b.location_name, b.location_zone});
     }
     std::lock_guard lock(weeks_mutex_);
     if (weeks_.size() >= kMaxWeeks) weeks_.clear();

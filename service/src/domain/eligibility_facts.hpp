@@ -14,8 +14,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,19 +36,21 @@ struct Booking {
     zones::Instant start;
     zones::Instant end;
     double hours = 0;
+    std::optional<std::string> location_name;
+    std::optional<std::string> location_zone;
 };
-using WeekBookings = std::map<std::string, std::vector<Booking>>;
+using WeekBookings = std::unordered_map<std::string, std::vector<Booking>>;
 
 struct OrgFacts {
     std::string org_zone_name;
     const date::time_zone* org_zone = nullptr;
     double limit = 40;
-    std::map<std::string, std::set<std::string>> skills;
-    std::map<std::string, std::vector<rates::PayRate>> pay;
-    std::map<std::string, std::vector<availability::Window>> windows;
-    std::vector<store::StaffBrief> active_staff;  // by name
+    std::unordered_map<std::string, std::set<std::string>> skills;
+    std::unordered_map<std::string, std::vector<rates::PayRate>> pay;
+    std::unordered_map<std::string, std::vector<availability::Window>> windows;
+    std::vector<store::StaffBrief> active_staff;  // by name, then id
     // Approved time off, by person, each person's by first day.
-    std::map<std::string, std::vector<store::recommend_facts::TimeOffRow>> time_off;
+    std::unordered_map<std::string, std::vector<store::recommend_facts::TimeOffRow>> time_off;
 
     // The bookings of the week [from, to), read on first use and kept with these facts.
     std::shared_ptr<const WeekBookings> week(store::Connection& db, const std::string& org_id,

@@ -34,9 +34,11 @@ std::optional<double> pay_rate_for(const std::vector<PayRate>& person_rates,
 
 bool has_rate_for_any(const std::vector<PayRate>& person_rates,
                       const std::vector<std::string>& skill_ids, date::year_month_day day) {
-    auto latest = in_force_by_skill(person_rates, day);
-    return std::any_of(skill_ids.begin(), skill_ids.end(),
-                       [&](const std::string& s) { return latest.count(s) > 0; });
+    // A skill has a rate in force on `day` exactly when one of its rates starts by then.
+    return std::any_of(person_rates.begin(), person_rates.end(), [&](const PayRate& r) {
+        return r.effective_date <= day &&
+               std::find(skill_ids.begin(), skill_ids.end(), r.skill_id) != skill_ids.end();
+    });
 }
 
 std::optional<double> billing_rate_for(const std::vector<BillingRate>& rates,

@@ -57,14 +57,16 @@ std::vector<BookedRow> booked(Connection& db, const std::string& org_id, const s
 std::vector<BookedRow> booked_starting(Connection& db, const std::string& org_id,
                                        const std::string& from, const std::string& to) {
     auto st = db.prepare(
-        "SELECT a.staff_id, s.id, s.start_at, s.end_at FROM shifts s "
+        "SELECT a.staff_id, s.id, s.start_at, s.end_at, l.name, l.timezone FROM shifts s "
         "CROSS JOIN shift_assignments a ON a.shift_id = s.id "
+        "LEFT JOIN locations l ON l.id = s.location_id AND l.org_id = ?1 "
         "WHERE s.org_id = ?1 AND +a.org_id = ?1 AND s.status <> 'cancelled' "
         "AND s.start_at >= ?2 AND s.start_at < ?3");
     st.bind_all(org_id, from, to);
     std::vector<BookedRow> out;
     while (st.step())
-        out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), std::nullopt, std::nullopt});
+        out.push_back(
+            {st.text(0), st.text(1), st.text(2), st.text(3), st.opt_text(4), st.opt_text(5)});
     return out;
 }
 

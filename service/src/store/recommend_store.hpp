@@ -49,7 +49,7 @@ std::vector<WindowRow> availability(Connection& db, const std::string& org_id);
 // Non-cancelled assigned shifts overlapping [from, to).
 std::vector<BookedRow> booked(Connection& db, const std::string& org_id, const std::string& from,
                               const std::string& to);
-// Non-cancelled assigned shifts starting in [from, to), without their location: a week's
+// Non-cancelled assigned shifts starting in [from, to), with their location: a week's
 // bookings of the whole organisation, read from the indexes alone.
 std::vector<BookedRow> booked_starting(Connection& db, const std::string& org_id,
                                        const std::string& from, const std::string& to);
