@@ -1,6 +1,6 @@
 // Who changed what, over a chosen range, with each record before and after.
 import { ChevronDown, ChevronRight, Download } from "lucide-react";
-import { Fragment, useState } from "react";
+import { Fragment, useMemo, useState } from "react";
 import { csvText } from "../core/csv";
 import { saveTextFile } from "../core/download";
 import { errorText } from "../core/dialogs/errorText";
@@ -14,7 +14,8 @@ import {
   auditCsvRows,
   entryCountText,
   isExpandable,
-  offersUndo,
+  undoOffers,
+  undoTitle,
   shownTimestamp,
   SYSTEM_ACTOR,
   type BadgeColour,
@@ -65,6 +66,7 @@ export default function AuditLogPage() {
   const [action, setAction] = useState("");
   const [table, setTable] = useState("");
   const [entries, setEntries] = useState<AuditEntry[]>([]);
+  const offers = useMemo(() => undoOffers(entries), [entries]);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [completed, setCompleted] = useState(false);
@@ -227,6 +229,7 @@ export default function AuditLogPage() {
                 {entries.map((entry) => {
                   const canOpen = isExpandable(entry);
                   const open = canOpen && expanded.has(entry.id);
+                  const offer = offers.get(entry.id);
                   return (
                     <Fragment key={entry.id}>
                       <tr
@@ -272,19 +275,25 @@ export default function AuditLogPage() {
                           {entry.record_id}
                         </td>
                         <td className={cellClass}>
-                          {offersUndo(entry) && entry.change_set_id && (
+                          {offer?.firstEntryId === entry.id ? (
                             <button
                               type="button"
                               disabled={undoing !== null}
-                              title="Undo the whole bulk change this entry belongs to"
+                              title={undoTitle(offer)}
                               className="rounded-md border border-gray-300 px-2 py-0.5 text-xs font-medium text-gray-700 hover:bg-gray-50 disabled:opacity-60 dark:border-gray-600 dark:text-gray-200 dark:hover:bg-gray-800"
                               onClick={(event) => {
                                 event.stopPropagation();
-                                void undo(entry.change_set_id as string);
+                                void undo(offer.changeSetId);
                               }}
                             >
-                              {undoing === entry.change_set_id ? "Undoing…" : "Undo"}
+                              {undoing === offer.changeSetId ? "Undoing…" : "Undo"}
                             </button>
+                          ) : (
+                            offer && (
+                              <span className="text-xs whitespace-nowrap text-gray-600 dark:text-gray-300">
+                                Same change as above
+                              </span>
+                            )
                           )}
                         </td>
                       </tr>

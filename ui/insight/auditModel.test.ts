@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { csvText } from "../core/csv";
-import { actionBadge, AUDIT_CSV_HEADER, auditCsvRows, isExpandable, offersUndo } from "./auditModel";
+import {
+  actionBadge,
+  AUDIT_CSV_HEADER,
+  auditCsvRows,
+  isExpandable,
+  offersUndo,
+  undoOffers,
+  undoTitle,
+} from "./auditModel";
 import type { AuditEntry } from "./types";
 
 const entry = (over: Partial<AuditEntry>): AuditEntry => ({
@@ -39,6 +47,26 @@ describe("audit entries", () => {
     ["an entry from a service without sets", {}, false],
   ])("%s offers Undo: %s", (_label, over, expected) => {
     expect(offersUndo(entry(over))).toBe(expected);
+  });
+
+  it("offers one Undo per bulk change, on its first entry listed, counting its entries", () => {
+    const offers = undoOffers([
+      entry({ id: "a", change_set_id: "set-1", change_set_undone: false }),
+      entry({ id: "b", change_set_id: null }),
+      entry({ id: "c", change_set_id: "set-2", change_set_undone: false }),
+      entry({ id: "d", change_set_id: "set-1", change_set_undone: false }),
+      entry({ id: "e", change_set_id: "set-3", change_set_undone: true }),
+      entry({ id: "f", change_set_id: "set-1", change_set_undone: false }),
+    ]);
+    const seen = [...offers].map(([id, o]) => [id, o.changeSetId, o.firstEntryId, o.count]);
+    expect(seen).toEqual([
+      ["a", "set-1", "a", 3],
+      ["c", "set-2", "c", 1],
+      ["d", "set-1", "a", 3],
+      ["f", "set-1", "a", 3],
+    ]);
+    expect(undoTitle(offers.get("a")!)).toBe("Undo the whole bulk change (3 entries listed here)");
+    expect(undoTitle(offers.get("c")!)).toBe("Undo the bulk change this entry belongs to");
   });
 
   it("exports the computer's local time, System for the service, and neutralises formulas", () => {

@@ -25,12 +25,44 @@ export function isExpandable(entry: AuditEntry): boolean {
   return entry.old_data !== null || entry.new_data !== null;
 }
 
-/** An entry of a bulk change not undone yet offers "Undo" (the service may still refuse it). */
+/** An entry of a bulk change not undone yet can be undone (the service may still refuse it). */
 export function offersUndo(entry: AuditEntry): boolean {
   return (
     typeof entry.change_set_id === "string" && entry.change_set_id !== "" && entry.change_set_undone !== true
   );
 }
+
+/** One bulk change's "Undo" on the page: on its first entry listed, with how many entries it puts back. */
+export interface UndoOffer {
+  changeSetId: string;
+  /** Entries of the change listed. */
+  count: number;
+  /** The entry carrying the button; the change's other entries point to it. */
+  firstEntryId: string;
+}
+
+/** Each listed entry's bulk change that can still be undone, by entry id. */
+export function undoOffers(entries: readonly AuditEntry[]): Map<string, UndoOffer> {
+  const bySet = new Map<string, UndoOffer>();
+  const out = new Map<string, UndoOffer>();
+  for (const entry of entries) {
+    if (!offersUndo(entry)) continue;
+    const id = entry.change_set_id as string;
+    let offer = bySet.get(id);
+    if (!offer) {
+      offer = { changeSetId: id, count: 0, firstEntryId: entry.id };
+      bySet.set(id, offer);
+    }
+    offer.count += 1;
+    out.set(entry.id, offer);
+  }
+  return out;
+}
+
+export const undoTitle = (offer: UndoOffer) =>
+  offer.count === 1
+    ? "Undo the bulk change this entry belongs to"
+    : `Undo the whole bulk change (${offer.count} entries listed here)`;
 
 /** Shown in the computer's own time. */
 export const shownTimestamp = (entry: AuditEntry) => format(new Date(entry.created_at), "MMM d, yyyy h:mm a");
