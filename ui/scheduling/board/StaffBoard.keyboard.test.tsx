@@ -127,3 +127,59 @@ describe("the week board from the keyboard", () => {
     expect(cell("Ben Okafor, Fri, Mar 6")).toHaveFocus();
   });
 });
+
+describe("a long board drawn a window of rows at a time", () => {
+  const MANY: BoardStaff[] = Array.from({ length: 150 }, (_, i) => ({
+    id: `s${i}`,
+    full_name: `Staff ${String(i).padStart(3, "0")}`,
+    active: true,
+    employment_type: null,
+  }));
+  const LAST_SHIFT = shift("last-1", "2026-03-04T09:00:00Z", "2026-03-04T13:00:00Z");
+  const long = (overrides: Partial<StaffBoardProps> = {}) =>
+    setup({
+      staff: MANY,
+      shifts: [SHIFTS[0], LAST_SHIFT],
+      assignments: [{ shift_id: "last-1", staff_id: "s149" }],
+      ...overrides,
+    });
+  const drawnRows = () => [...document.querySelectorAll<HTMLElement>("[data-row]")].map((r) => r.dataset.row);
+
+  it("draws the rows near the top, counts every row for assistive technology and draws all when filtered down", async () => {
+    const { user } = long();
+    const drawn = drawnRows();
+    expect(drawn.length).toBeGreaterThan(5);
+    expect(drawn.length).toBeLessThan(100);
+    expect(drawn.slice(0, 3)).toEqual(["open", "s0", "s1"]);
+    expect(screen.getByRole("grid")).toHaveAttribute("aria-rowcount", "152");
+    expect(document.querySelector('[data-row="s1"]')).toHaveAttribute("aria-rowindex", "4");
+
+    await user.type(screen.getByRole("searchbox"), "Staff 1");
+    // The open row and Staff 100–149: below the threshold, every row is drawn as on a small board.
+    await waitFor(() => expect(drawnRows()).toHaveLength(51));
+    expect(screen.getByRole("grid")).not.toHaveAttribute("aria-rowcount");
+  });
+
+  it("reaches rows not drawn yet with the keyboard and keeps the focused row drawn", async () => {
+    const { props, user } = long();
+    expect(document.querySelector('[data-row="s149"]')).toBeNull();
+    await user.click(card("open-1"));
+    await user.keyboard("{Control>}{End}{/Control}");
+    await waitFor(() => expect(cell("Staff 149, Mon, Mar 2")).toHaveFocus());
+    await user.keyboard("{ArrowUp}");
+    await waitFor(() => expect(cell("Staff 148, Mon, Mar 2")).toHaveFocus());
+    await user.keyboard("{ArrowDown}{ArrowRight}{ArrowRight}{ArrowDown}{Enter}");
+    await waitFor(() => expect(props.onSelect).toHaveBeenCalledWith(LAST_SHIFT));
+    // The move's target row is drawn so the focus can follow the card there.
+    await user.keyboard("{Shift>}{ArrowUp}{/Shift}");
+    expect(props.onDrop).toHaveBeenCalledWith("last-1", "s149", { row: "s148", day: "2026-03-04" });
+    expect(drawnRows()).toEqual(expect.arrayContaining(["s148", "s149"]));
+    expect(card("last-1")).toHaveFocus();
+  });
+
+  it("keeps the row of the selected shift drawn", () => {
+    long({ selectedId: "last-1" });
+    expect(drawnRows()).toContain("s149");
+    expect(drawnRows()).not.toContain("s120");
+  });
+});
