@@ -1,10 +1,13 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { RangeAssignment, Shift } from "../types";
 import type { BoardStaff } from "./boardModel";
 import { StaffBoard, type StaffBoardProps } from "./StaffBoard";
 import { cacheZoneOps } from "./zoneOps";
+
+// Eligibility asked while dragging: everyone fits.
+vi.mock("../api", () => ({ getEligibility: vi.fn(async () => []) }));
 
 const zones = { ...cacheZoneOps(), zoneOf: () => "UTC" };
 const WEEK = new Date(2026, 2, 2); // Monday 2 March 2026
@@ -175,6 +178,35 @@ describe("a long board drawn a window of rows at a time", () => {
     expect(props.onDrop).toHaveBeenCalledWith("last-1", "s149", { row: "s148", day: "2026-03-04" });
     expect(drawnRows()).toEqual(expect.arrayContaining(["s148", "s149"]));
     expect(card("last-1")).toHaveFocus();
+  });
+
+  it("keeps the row a drag started from drawn until the drop", async () => {
+    const { props, user } = long();
+    await user.click(card("open-1"));
+    await user.keyboard("{Control>}{End}{/Control}");
+    await waitFor(() => expect(cell("Staff 149, Mon, Mar 2")).toHaveFocus());
+    await user.keyboard("{ArrowRight}{ArrowRight}{ArrowDown}");
+    expect(card("last-1")).toHaveFocus();
+    fireEvent.dragStart(card("last-1"), { dataTransfer: { setData: () => {}, effectAllowed: "" } });
+    // The focus goes back to the first row; the dragged card's row stays.
+    await user.keyboard("{Control>}{Home}{/Control}");
+    expect(cell("Open shifts, Wed, Mar 4")).toHaveFocus();
+    expect(drawnRows()).toContain("s149");
+
+    const data = JSON.stringify({ shiftId: "last-1", row: "s149" });
+    fireEvent.drop(cell("Open shifts, Wed, Mar 4"), {
+      dataTransfer: { getData: () => data, types: ["application/json"] },
+    });
+    expect(props.onDrop).toHaveBeenCalledWith("last-1", "s149", { row: "open", day: "2026-03-04" }, []);
+    await waitFor(() => expect(drawnRows()).not.toContain("s149"));
+  });
+
+  it("draws every row for printing, and a window again afterwards", () => {
+    long();
+    fireEvent(window, new Event("beforeprint"));
+    expect(drawnRows()).toHaveLength(151);
+    fireEvent(window, new Event("afterprint"));
+    expect(drawnRows().length).toBeLessThan(100);
   });
 
   it("keeps the row of the selected shift drawn", () => {

@@ -17,6 +17,7 @@ import {
   type FocusEvent,
   type MouseEvent,
 } from "react";
+import { flushSync } from "react-dom";
 import { getEligibility } from "../api";
 import type { EligibilityReason, RangeAssignment, Shift } from "../types";
 import {
@@ -178,7 +179,8 @@ export function StaffBoard(props: StaffBoardProps) {
   // draws every row.
   const [printing, setPrinting] = useState(false);
   useEffect(() => {
-    const before = () => setPrinting(true);
+    // Drawn before the browser lays the page out for printing.
+    const before = () => flushSync(() => setPrinting(true));
     const after = () => setPrinting(false);
     window.addEventListener("beforeprint", before);
     window.addEventListener("afterprint", after);
@@ -246,8 +248,9 @@ export function StaffBoard(props: StaffBoardProps) {
     setView((v) => (v.top === top && v.height === g.height ? v : { top, height: g.height }));
   }, [geometry]);
   // Whenever other rows or contents are drawn: remember the heights of the rows drawn, and
-  // where the viewport is.
-  useLayoutEffect(() => {
+  // where the viewport is. After the paint, so the first draw of new data is not held up by a
+  // layout forced to measure it.
+  useEffect(() => {
     if (!windowed) return;
     let changed: Map<string, number> | null = null;
     for (const element of gridRef.current?.querySelectorAll<HTMLElement>("[data-row]") ?? []) {
@@ -304,6 +307,7 @@ export function StaffBoard(props: StaffBoardProps) {
     onFocus(e);
     const row = cellOf(e.target)?.dataset.cellRow;
     if (windowed && row && row !== keptRow) setKeptRow(row);
+    if (row === revealedRow) setRevealedRow(null);
   };
 
   const onClick = (e: MouseEvent) => {
