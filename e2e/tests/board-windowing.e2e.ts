@@ -110,6 +110,52 @@ describe("a week board of many staff", () => {
       .waitFor();
   });
 
+  it("scrolls while a card is dragged to the board's lower edge, drawing the rows it reaches", async () => {
+    await scrollBoard("top");
+    await expect.poll(() => drawn(far.id)).toBe(0);
+    const card = page
+      .locator(
+        '[data-testid="staff-board"] [data-row]:not([data-row="open"]) [data-shift-id][draggable="true"]',
+      )
+      .first();
+    await card.waitFor();
+    const source = await card.evaluate(
+      (el) => el.closest<HTMLElement>("[data-row]")!.dataset.row!,
+    );
+    const from = (await card.boundingBox())!;
+    const edge = (await board().boundingBox())!;
+    const lastDrawn = () =>
+      page
+        .locator('[data-testid="staff-board"] [data-row]')
+        .evaluateAll((rows) =>
+          Math.max(...rows.map((r) => Number(r.getAttribute("aria-rowindex")))),
+        );
+    const before = await lastDrawn();
+    await page.mouse.move(from.x + 5, from.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 5, edge.y + edge.height - 5, { steps: 10 });
+    // Hold the card at the edge (moving a pixel at a time) until rows well below are drawn.
+    for (let i = 0; i < 100 && (await lastDrawn()) < before + 20; i++) {
+      await page.mouse.move(from.x + 5 + (i % 2), edge.y + edge.height - 4);
+      await page.waitForTimeout(100);
+    }
+    expect(await lastDrawn()).toBeGreaterThanOrEqual(before + 20);
+    // The row the drag started from stays drawn while the card is in the air.
+    expect(await drawn(source)).toBe(1);
+    await page.mouse.up();
+    const confirm = page.getByRole("alertdialog", { name: "Update shift?" });
+    // Dropped on another person's day it asks first: this drag changes nothing.
+    if (
+      await confirm.waitFor({ timeout: 3000 }).then(
+        () => true,
+        () => false,
+      )
+    )
+      await confirm.getByRole("button", { name: "Cancel" }).click();
+    await confirm.waitFor({ state: "detached" });
+    await scrollBoard("bottom");
+  });
+
   it("drops a card on the row far down and it lands there", async () => {
     const target = page.locator(`[data-row="${far.id}"] [data-day="${day}"]`);
     await target.scrollIntoViewIfNeeded();
