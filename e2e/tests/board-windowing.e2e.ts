@@ -2,6 +2,7 @@
 // by scrolling and by the keyboard, and a card dropped on it lands there.
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { seriousViolations } from "../support/a11y";
 import { launchBrowser } from "../support/browser";
 import { startService, type RunningService } from "../support/service";
 import {
@@ -153,6 +154,15 @@ describe("a week board of many staff", () => {
     )
       await confirm.getByRole("button", { name: "Cancel" }).click();
     await confirm.waitFor({ state: "detached" });
+    await scrollBoard("bottom");
+  });
+
+  it("passes the accessibility check with rows left out, scrolled into the middle", async () => {
+    await board().evaluate((el) => {
+      el.scrollTop = el.scrollHeight / 2;
+    });
+    await expect.poll(() => drawn(far.id)).toBe(0);
+    expect(await seriousViolations(page, "long week board")).toEqual([]);
     await scrollBoard("bottom");
   });
 
