@@ -4,7 +4,8 @@
 Starts WebKitWebDriver, which starts the host (a test build, --automation) pointed at a
 running service; waits for the sign-in form and reads the PSS of the host and every process
 under it; signs in through the form, opens the schedule from the sidebar, waits until the
-week board has drawn every card of the week, and reads the PSS again. Each reading is taken
+week board has drawn (the cards it draws stop changing in number: a board of more than 60
+staff draws only the rows near the viewport), and reads the PSS again. Each reading is taken
 two seconds after the screen is complete, as measure.py does after a load.
 
 Usage: board.py <runs> <host> <service base URL> <email> <password> -> one JSON line

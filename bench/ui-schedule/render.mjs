@@ -104,12 +104,19 @@ try {
   drawn.sort((a, b) => a - b);
   committed.sort((a, b) => a - b);
   work.sort((a, b) => a - b);
-  // Rows below the first screens arrive in background work; wait for all of them.
-  await page.waitForFunction(() => document.querySelectorAll("[data-shift-id]").length >= 2000);
-  const cards = await page.locator("[data-shift-id]").count();
+  // Rows below the first screens arrive in background work; wait until the cards drawn stop
+  // changing in number (a board of more than 60 staff draws only the rows near the viewport, so
+  // not every card of the week is in the page).
+  let cards = -1;
+  for (;;) {
+    const now = await page.locator("[data-shift-id]").count();
+    if (now > 0 && now === cards) break;
+    cards = now;
+    await page.waitForTimeout(500);
+  }
   const rows = await page.locator("[data-row]").count();
   console.log(
-    `${rows} rows, ${cards} cards: data → drawn board p50 ${quantile(drawn, 0.5).toFixed(1)} ms, ` +
+    `${rows} rows, ${cards} cards drawn: data → drawn board p50 ${quantile(drawn, 0.5).toFixed(1)} ms, ` +
       `p90 ${quantile(drawn, 0.9).toFixed(1)} ms (goal ≤ 200) ` +
       `(min ${drawn[0].toFixed(1)}, max ${drawn.at(-1).toFixed(1)}, ${drawn.length} loads; ` +
       `of which rendering and committing the DOM median ${quantile(committed, 0.5).toFixed(1)} ms; ` +

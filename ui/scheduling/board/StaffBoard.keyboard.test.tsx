@@ -1,10 +1,13 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { RangeAssignment, Shift } from "../types";
 import type { BoardStaff } from "./boardModel";
 import { StaffBoard, type StaffBoardProps } from "./StaffBoard";
 import { cacheZoneOps } from "./zoneOps";
+
+// Eligibility asked while dragging: everyone fits.
+vi.mock("../api", () => ({ getEligibility: vi.fn(async () => []) }));
 
 const zones = { ...cacheZoneOps(), zoneOf: () => "UTC" };
 const WEEK = new Date(2026, 2, 2); // Monday 2 March 2026
@@ -125,5 +128,90 @@ describe("the week board from the keyboard", () => {
     await user.keyboard("{Escape}");
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(cell("Ben Okafor, Fri, Mar 6")).toHaveFocus();
+  });
+});
+
+describe("a long board drawn a window of rows at a time", () => {
+  const MANY: BoardStaff[] = Array.from({ length: 150 }, (_, i) => ({
+    id: `s${i}`,
+    full_name: `Staff ${String(i).padStart(3, "0")}`,
+    active: true,
+    employment_type: null,
+  }));
+  const LAST_SHIFT = shift("last-1", "2026-03-04T09:00:00Z", "2026-03-04T13:00:00Z");
+  const long = (overrides: Partial<StaffBoardProps> = {}) =>
+    setup({
+      staff: MANY,
+      shifts: [SHIFTS[0], LAST_SHIFT],
+      assignments: [{ shift_id: "last-1", staff_id: "s149" }],
+      ...overrides,
+    });
+  const drawnRows = () => [...document.querySelectorAll<HTMLElement>("[data-row]")].map((r) => r.dataset.row);
+
+  it("draws the rows near the top, counts every row for assistive technology and draws all when filtered down", async () => {
+    const { user } = long();
+    const drawn = drawnRows();
+    expect(drawn.length).toBeGreaterThan(5);
+    expect(drawn.length).toBeLessThan(100);
+    expect(drawn.slice(0, 3)).toEqual(["open", "s0", "s1"]);
+    expect(screen.getByRole("grid")).toHaveAttribute("aria-rowcount", "152");
+    expect(document.querySelector('[data-row="s1"]')).toHaveAttribute("aria-rowindex", "4");
+
+    await user.type(screen.getByRole("searchbox"), "Staff 1");
+    // The open row and Staff 100–149: below the threshold, every row is drawn as on a small board.
+    await waitFor(() => expect(drawnRows()).toHaveLength(51));
+    expect(screen.getByRole("grid")).not.toHaveAttribute("aria-rowcount");
+  });
+
+  it("reaches rows not drawn yet with the keyboard and keeps the focused row drawn", async () => {
+    const { props, user } = long();
+    expect(document.querySelector('[data-row="s149"]')).toBeNull();
+    await user.click(card("open-1"));
+    await user.keyboard("{Control>}{End}{/Control}");
+    await waitFor(() => expect(cell("Staff 149, Mon, Mar 2")).toHaveFocus());
+    await user.keyboard("{ArrowUp}");
+    await waitFor(() => expect(cell("Staff 148, Mon, Mar 2")).toHaveFocus());
+    await user.keyboard("{ArrowDown}{ArrowRight}{ArrowRight}{ArrowDown}{Enter}");
+    await waitFor(() => expect(props.onSelect).toHaveBeenCalledWith(LAST_SHIFT));
+    // The move's target row is drawn so the focus can follow the card there.
+    await user.keyboard("{Shift>}{ArrowUp}{/Shift}");
+    expect(props.onDrop).toHaveBeenCalledWith("last-1", "s149", { row: "s148", day: "2026-03-04" });
+    expect(drawnRows()).toEqual(expect.arrayContaining(["s148", "s149"]));
+    expect(card("last-1")).toHaveFocus();
+  });
+
+  it("keeps the row a drag started from drawn until the drop", async () => {
+    const { props, user } = long();
+    await user.click(card("open-1"));
+    await user.keyboard("{Control>}{End}{/Control}");
+    await waitFor(() => expect(cell("Staff 149, Mon, Mar 2")).toHaveFocus());
+    await user.keyboard("{ArrowRight}{ArrowRight}{ArrowDown}");
+    expect(card("last-1")).toHaveFocus();
+    fireEvent.dragStart(card("last-1"), { dataTransfer: { setData: () => {}, effectAllowed: "" } });
+    // The focus goes back to the first row; the dragged card's row stays.
+    await user.keyboard("{Control>}{Home}{/Control}");
+    expect(cell("Open shifts, Wed, Mar 4")).toHaveFocus();
+    expect(drawnRows()).toContain("s149");
+
+    const data = JSON.stringify({ shiftId: "last-1", row: "s149" });
+    fireEvent.drop(cell("Open shifts, Wed, Mar 4"), {
+      dataTransfer: { getData: () => data, types: ["application/json"] },
+    });
+    expect(props.onDrop).toHaveBeenCalledWith("last-1", "s149", { row: "open", day: "2026-03-04" }, []);
+    await waitFor(() => expect(drawnRows()).not.toContain("s149"));
+  });
+
+  it("draws every row for printing, and a window again afterwards", () => {
+    long();
+    fireEvent(window, new Event("beforeprint"));
+    expect(drawnRows()).toHaveLength(151);
+    fireEvent(window, new Event("afterprint"));
+    expect(drawnRows().length).toBeLessThan(100);
+  });
+
+  it("keeps the row of the selected shift drawn", () => {
+    long({ selectedId: "last-1" });
+    expect(drawnRows()).toContain("s149");
+    expect(drawnRows()).not.toContain("s120");
   });
 });

@@ -5,14 +5,19 @@ import { addDays, format, isSameDay } from "date-fns";
 import { Columns2, Search, UserRound, Users } from "lucide-react";
 import {
   memo,
+  useCallback,
   useDeferredValue,
+  useEffect,
   useLayoutEffect,
   useMemo,
   useRef,
   useState,
+  type CSSProperties,
   type DragEvent,
+  type FocusEvent,
   type MouseEvent,
 } from "react";
+import { flushSync } from "react-dom";
 import { getEligibility } from "../api";
 import type { EligibilityReason, RangeAssignment, Shift } from "../types";
 import {
@@ -22,6 +27,7 @@ import {
   isDraggable,
   OPEN_ROW,
   placeShifts,
+  rowLines,
   type BoardStaff,
   type DropTarget,
   type ZoneOps,
@@ -32,6 +38,7 @@ import { BoardKeysSheet } from "./BoardKeysSheet";
 import { useBoardKeyboard } from "./useBoardKeyboard";
 import { DragEligibility } from "./dragEligibility";
 import { DragReasons } from "./DragReasons";
+import { revealTop, rowHeights, rowOffsets, visibleRows, windowItems, WINDOW_THRESHOLD } from "./windowing";
 
 const DRAG_TYPE = "application/json";
 /** Rows drawn with the data at once (about a screenful of card lines, at most EAGER_ROWS);
@@ -146,7 +153,136 @@ export function StaffBoard(props: StaffBoardProps) {
     target instanceof Element ? target.closest<HTMLElement>("[data-shift-id]") : null;
   const dateOf = (day: string) => days[dayKeys.indexOf(day)];
 
+  // Rows holding the selected or saving shift; the others keep their props and skip rendering.
+  const marked = useMemo(() => {
+    const rowsWith = (id: string | null) => {
+      const set = new Set<string>();
+      if (!id) return set;
+      let assigned = false;
+      for (const a of assignments) {
+        if (a.shift_id === id) {
+          set.add(a.staff_id);
+          assigned = true;
+        }
+      }
+      if (!assigned) set.add(OPEN_ROW);
+      return set;
+    };
+    return { selected: rowsWith(selectedId), saving: rowsWith(savingId) };
+  }, [assignments, selectedId, savingId]);
+
   const gridRef = useRef<HTMLDivElement>(null);
+
+  // A long board draws only the staff rows near the viewport, a screen above and below, and
+  // the rows that must stay (the focused one, the selected or saving shift's, a drag's source);
+  // gaps as tall as the rows left out keep the scroll bar and every row's place. Printing
+  // draws every row.
+  const [printing, setPrinting] = useState(false);
+  useEffect(() => {
+    // Drawn before the browser lays the page out for printing.
+    const before = () => flushSync(() => setPrinting(true));
+    const after = () => setPrinting(false);
+    window.addEventListener("beforeprint", before);
+    window.addEventListener("afterprint", after);
+    return () => {
+      window.removeEventListener("beforeprint", before);
+      window.removeEventListener("afterprint", after);
+    };
+  }, []);
+  const windowed = rows.length > WINDOW_THRESHOLD && !printing;
+  /** The viewport in pixels from the top of the first staff row, below the sticky header. */
+  const [view, setView] = useState(() => ({ top: 0, height: window.innerHeight }));
+  /** Measured heights of drawn rows, by row id and card lines (a row with more lines is re-measured). */
+  const [measured, setMeasured] = useState<ReadonlyMap<string, number>>(() => new Map());
+  /** The row holding the focus, and the last row brought into view for the keyboard. */
+  const [keptRow, setKeptRow] = useState<string | null>(null);
+  const [revealedRow, setRevealedRow] = useState<string | null>(null);
+  const [dragRow, setDragRow] = useState<string | null>(null);
+  const startRef = useRef<HTMLDivElement>(null);
+  const headerRef = useRef<HTMLDivElement>(null);
+  const rowIndex = useMemo(() => new Map(rows.map((r, i) => [r.id, i])), [rows]);
+  const lineCounts = useMemo(() => rows.map((r) => rowLines(placement, r.id)), [rows, placement]);
+  const offsets = useMemo(
+    () =>
+      windowed
+        ? rowOffsets(
+            rowHeights(
+              lineCounts,
+              rows.map((r, i) => measured.get(r.id + ":" + lineCounts[i])),
+            ),
+          )
+        : [],
+    [windowed, rows, lineCounts, measured],
+  );
+  const items = useMemo(() => {
+    if (!windowed) return null;
+    const pinned: number[] = [];
+    const pin = (row: string | null) => {
+      const index = row === null ? undefined : rowIndex.get(row);
+      if (index !== undefined) pinned.push(index);
+    };
+    pin(keptRow);
+    pin(revealedRow);
+    pin(dragRow);
+    for (const row of marked.selected) pin(row);
+    for (const row of marked.saving) pin(row);
+    return windowItems(offsets, visibleRows(offsets, view.top, view.height, view.height), pinned);
+  }, [windowed, offsets, view, keptRow, revealedRow, dragRow, marked, rowIndex]);
+
+  /** Where the staff rows begin in the scrolled content, the header's height and the viewport. */
+  const geometry = useCallback(() => {
+    const grid = gridRef.current;
+    const start = startRef.current;
+    if (!grid || !start) return null;
+    const header = headerRef.current?.offsetHeight ?? 0;
+    const begin = start.getBoundingClientRect().top - grid.getBoundingClientRect().top + grid.scrollTop;
+    const height = Math.max(0, (grid.clientHeight || window.innerHeight) - header);
+    return { grid, header, begin, top: grid.scrollTop + header - begin, height };
+  }, []);
+  const readView = useCallback(() => {
+    const g = geometry();
+    if (!g) return;
+    // In steps of a quarter screen: scrolling within a step renders nothing.
+    const step = Math.max(32, g.height / 4);
+    const top = Math.max(0, Math.floor(g.top / step) * step);
+    setView((v) => (v.top === top && v.height === g.height ? v : { top, height: g.height }));
+  }, [geometry]);
+  // Whenever other rows or contents are drawn: remember the heights of the rows drawn, and
+  // where the viewport is. After the paint, so the first draw of new data is not held up by a
+  // layout forced to measure it.
+  useEffect(() => {
+    if (!windowed) return;
+    let changed: Map<string, number> | null = null;
+    for (const element of gridRef.current?.querySelectorAll<HTMLElement>("[data-row]") ?? []) {
+      const index = rowIndex.get(element.dataset.row ?? "");
+      if (index === undefined) continue;
+      const key = rows[index].id + ":" + lineCounts[index];
+      const height = element.getBoundingClientRect().height;
+      if (height > 0 && Math.abs((measured.get(key) ?? -1) - height) >= 0.5) {
+        changed ??= new Map(measured);
+        changed.set(key, height);
+      }
+    }
+    if (changed) setMeasured(changed);
+    readView();
+  }, [windowed, readView, rowIndex, rows, lineCounts, measured, items, tail, props.daysOff]);
+  useEffect(() => {
+    const grid = gridRef.current;
+    if (!windowed || !grid || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(readView);
+    observer.observe(grid);
+    return () => observer.disconnect();
+  }, [windowed, readView]);
+  /** Brings a row not drawn (or out of view) into view and keeps it drawn; the keyboard then focuses it. */
+  const reveal = (row: string) => {
+    const index = rowIndex.get(row);
+    if (!windowed || index === undefined) return;
+    setRevealedRow(row);
+    const g = geometry();
+    const top = g && revealTop(offsets, index, g.top, g.height);
+    if (g && top !== null) g.grid.scrollTop = top + g.begin - g.header;
+  };
+
   const layout = useMemo(
     () => ({
       rows: [OPEN_ROW, ...rows.map((r) => r.id)],
@@ -165,7 +301,14 @@ export function StaffBoard(props: StaffBoardProps) {
     onOpenCard: (shift) => latest.current.onSelect(shift),
     onMove: (shiftId, row, target) => latest.current.onDrop(shiftId, row, target),
     onPaste: props.onPaste,
+    reveal,
   });
+  const onBoardFocus = (e: FocusEvent) => {
+    onFocus(e);
+    const row = cellOf(e.target)?.dataset.cellRow;
+    if (windowed && row && row !== keptRow) setKeptRow(row);
+    if (row === revealedRow) setRevealedRow(null);
+  };
 
   const onClick = (e: MouseEvent) => {
     const card = cardOf(e.target);
@@ -186,6 +329,7 @@ export function StaffBoard(props: StaffBoardProps) {
     e.dataTransfer.effectAllowed = "move";
     const shift = shiftById.get(card.dataset.shiftId ?? "");
     if (shift) drag.begin(shift, dayKeys, latest.current.zones);
+    if (windowed) setDragRow(row);
   };
   const onDragOver = (e: DragEvent) => {
     const cell = cellOf(e.target);
@@ -203,6 +347,7 @@ export function StaffBoard(props: StaffBoardProps) {
     const reasons = cell ? drag.reasons(cell.dataset.cellRow ?? "", cell.dataset.day ?? "") : undefined;
     setHovered(null);
     drag.end();
+    setDragRow(null);
     if (!cell) return;
     e.preventDefault();
     try {
@@ -224,24 +369,6 @@ export function StaffBoard(props: StaffBoardProps) {
       // Something other than a shift card was dropped here.
     }
   };
-
-  // Rows holding the selected or saving shift; the others keep their props and skip rendering.
-  const marked = useMemo(() => {
-    const rowsWith = (id: string | null) => {
-      const set = new Set<string>();
-      if (!id) return set;
-      let assigned = false;
-      for (const a of assignments) {
-        if (a.shift_id === id) {
-          set.add(a.staff_id);
-          assigned = true;
-        }
-      }
-      if (!assigned) set.add(OPEN_ROW);
-      return set;
-    };
-    return { selected: rowsWith(selectedId), saving: rowsWith(savingId) };
-  }, [assignments, selectedId, savingId]);
 
   const today = new Date();
   const openCells = cellsOf(placement, OPEN_ROW);
@@ -278,7 +405,7 @@ export function StaffBoard(props: StaffBoardProps) {
         data-testid="staff-board"
         ref={gridRef}
         onKeyDown={onKeyDown}
-        onFocus={onFocus}
+        onFocus={onBoardFocus}
         onClick={onClick}
         onDoubleClick={onDoubleClick}
         onDragStart={onDragStart}
@@ -288,13 +415,21 @@ export function StaffBoard(props: StaffBoardProps) {
         onDragEnd={() => {
           setHovered(null);
           drag.end();
+          setDragRow(null);
         }}
+        onScroll={windowed ? readView : undefined}
       >
-        <div className="min-w-[860px] rounded-lg border border-gray-200 dark:border-gray-700" role="grid">
+        <div
+          className="min-w-[860px] rounded-lg border border-gray-200 dark:border-gray-700"
+          role="grid"
+          aria-rowcount={windowed ? rows.length + 2 : undefined}
+        >
           <div
+            ref={headerRef}
             className="sticky top-0 z-10 grid border-b border-gray-200 bg-gray-50/95 backdrop-blur dark:border-gray-700 dark:bg-gray-900/95"
             style={{ gridTemplateColumns: COLUMNS }}
             role="row"
+            aria-rowindex={windowed ? 1 : undefined}
           >
             <div
               className="px-3 py-2 text-xs font-medium tracking-wide text-gray-500 uppercase dark:text-gray-400"
@@ -339,23 +474,41 @@ export function StaffBoard(props: StaffBoardProps) {
             savingId={marked.saving.has(OPEN_ROW) ? savingId : null}
             anySaving={savingId !== null}
             openCount={placement.openCount}
+            windowed={windowed}
+            ariaRowIndex={windowed ? 2 : undefined}
           />
-          {rows.map((person, index) => (
-            <BoardRow
-              key={person.id}
-              row={person.id}
-              cells={cellsOf(index < eager ? placement : tail.placement, person.id)}
-              dayKeys={dayKeys}
-              dayLabels={dayLabels}
-              texts={index < eager ? cardTexts.texts : tail.texts}
-              splitIds={splitIds}
-              selectedId={marked.selected.has(person.id) ? selectedId : null}
-              savingId={marked.saving.has(person.id) ? savingId : null}
-              anySaving={savingId !== null}
-              person={person}
-              daysOff={props.daysOff?.get(person.id)}
-            />
-          ))}
+          {(items ?? rows.map((_, index) => ({ kind: "row" as const, index }))).map((item) => {
+            if (item.kind === "gap")
+              return (
+                <div
+                  key={item.key}
+                  ref={item.key === "gap-start" ? startRef : undefined}
+                  role="presentation"
+                  aria-hidden
+                  style={{ height: item.height }}
+                />
+              );
+            const { index } = item;
+            const person = rows[index];
+            return (
+              <BoardRow
+                key={person.id}
+                row={person.id}
+                cells={cellsOf(index < eager ? placement : tail.placement, person.id)}
+                dayKeys={dayKeys}
+                dayLabels={dayLabels}
+                texts={index < eager ? cardTexts.texts : tail.texts}
+                splitIds={splitIds}
+                selectedId={marked.selected.has(person.id) ? selectedId : null}
+                savingId={marked.saving.has(person.id) ? savingId : null}
+                anySaving={savingId !== null}
+                person={person}
+                daysOff={props.daysOff?.get(person.id)}
+                windowed={windowed}
+                ariaRowIndex={windowed ? index + 3 : undefined}
+              />
+            );
+          })}
           {rows.length === 0 && (
             <p className="px-4 py-6 text-center text-sm text-gray-500 dark:text-gray-400">
               No staff match this filter.
@@ -412,15 +565,26 @@ interface BoardRowProps {
   person?: BoardStaff;
   openCount?: number;
   daysOff?: ReadonlySet<string>;
+  /** On a windowed board rows are measured, so each lays out in full (no content-visibility). */
+  windowed: boolean;
+  ariaRowIndex?: number;
 }
+
+const ROW_STYLE: CSSProperties = {
+  gridTemplateColumns: COLUMNS,
+  contentVisibility: "auto",
+  containIntrinsicSize: "auto 64px",
+};
+const WINDOWED_ROW_STYLE: CSSProperties = { gridTemplateColumns: COLUMNS };
 
 const BoardRow = memo(function BoardRow(props: BoardRowProps) {
   const { row, cells, dayKeys, person } = props;
   return (
     <div
       className="grid border-b border-gray-200 last:border-b-0 dark:border-gray-700"
-      style={{ gridTemplateColumns: COLUMNS, contentVisibility: "auto", containIntrinsicSize: "auto 64px" }}
+      style={props.windowed ? WINDOWED_ROW_STYLE : ROW_STYLE}
       role="row"
+      aria-rowindex={props.ariaRowIndex}
       data-row={row}
     >
       <div className="sticky left-0 z-[1] bg-white px-3 py-2 dark:bg-gray-900" role="rowheader">

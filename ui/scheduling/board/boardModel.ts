@@ -92,6 +92,13 @@ export function placeShifts(
   return { cells, staffWithShifts, openCount };
 }
 
+/** A row's card lines: the cards of its fullest day, and at least one. */
+export function rowLines(placement: Placement, row: string): number {
+  let lines = 1;
+  for (const cell of cellsOf(placement, row)) if (cell.length > lines) lines = cell.length;
+  return lines;
+}
+
 /**
  * How many staff rows (in board order) to draw with new data at once: about a screenful.
  * A row is as tall as its fullest day, one line per card and at least one; the open row
@@ -104,7 +111,7 @@ export function eagerRowCount(
   lineBudget: number,
   maxRows: number,
 ): number {
-  const lines = (row: string) => Math.max(1, ...cellsOf(placement, row).map((cell) => cell.length));
+  const lines = (row: string) => rowLines(placement, row);
   let used = lines(OPEN_ROW);
   let count = 0;
   while (count < rowIds.length && count < maxRows && used < lineBudget) {

@@ -26,6 +26,8 @@ export interface BoardKeyboardOptions {
   onMove: (shiftId: string, sourceRow: string, target: DropTarget) => void;
   /** Creates the copy; resolves when it is saved, rejects with the reason it was not. */
   onPaste?: (shift: Shift, target: DropTarget) => Promise<void>;
+  /** A board that draws only some rows brings a row into view and draws it; the focus follows once it is there. */
+  reveal?: (row: string) => void;
 }
 
 interface Pending {
@@ -45,6 +47,8 @@ export function useBoardKeyboard(options: BoardKeyboardOptions) {
   const focus = useRef<BoardFocus>({ row: OPEN_ROW, day: 0, shiftId: null });
   const roving = useRef<HTMLElement | null>(null);
   const pending = useRef<Pending | null>(null);
+  /** A place in a row not drawn yet, focused once the row is drawn. */
+  const revealing = useRef<BoardFocus | null>(null);
   const copied = useRef<Shift | null>(null);
   const liveRef = useRef<HTMLDivElement>(null);
   const [helpOpen, setHelpOpen] = useState(false);
@@ -84,7 +88,15 @@ export function useBoardKeyboard(options: BoardKeyboardOptions) {
       f = { ...f, shiftId: null };
       element = elementFor(f);
     }
-    if (!element) return;
+    if (!element) {
+      const o = latest.current;
+      if (o.reveal && o.layout.rows.includes(target.row)) {
+        revealing.current = target;
+        o.reveal(target.row);
+      }
+      return;
+    }
+    revealing.current = null;
     focus.current = f;
     setRoving(element);
     element.focus();
@@ -93,6 +105,21 @@ export function useBoardKeyboard(options: BoardKeyboardOptions) {
   // After every render: follow a moved card to its new cell, and keep exactly one tab stop even
   // when the focused card went away (reload, filter) — then its cell, or the first cell, takes it.
   useLayoutEffect(() => {
+    const revealed = revealing.current;
+    if (revealed) {
+      let f = revealed;
+      let element = elementFor(f);
+      if (!element && f.shiftId !== null) {
+        f = { ...f, shiftId: null };
+        element = elementFor(f);
+      }
+      if (element) {
+        revealing.current = null;
+        focus.current = f;
+        setRoving(element);
+        element.focus();
+      }
+    }
     const wanted = pending.current;
     if (wanted) {
       const element = elementFor({ row: wanted.row, day: wanted.day, shiftId: wanted.shiftId });
@@ -154,6 +181,7 @@ export function useBoardKeyboard(options: BoardKeyboardOptions) {
     if (!action) return;
     e.preventDefault();
     pending.current = null;
+    revealing.current = null;
     switch (action.kind) {
       case "focus":
         focusOn(action.focus);
@@ -179,6 +207,7 @@ export function useBoardKeyboard(options: BoardKeyboardOptions) {
           day: action.to.day,
           message: `Moved to ${o.dayLabels[action.to.day]}, ${o.rowName(action.to.row)}`,
         };
+        o.reveal?.(action.to.row);
         o.onMove(action.shiftId, action.from.row, { row: action.to.row, day: o.dayKeys[action.to.day] });
         return;
       case "copy": {
