@@ -8,7 +8,12 @@ import { startService, type RunningService } from "../support/service";
 import { walkAgentScreens } from "./agents-support";
 import { walkInsightScreens } from "./insight-support";
 import { walkPeopleScreens } from "./people-support";
-import { BROWSER_ZONE, openSchedule, seedWeek, signedInPage } from "./schedule-support";
+import {
+  BROWSER_ZONE,
+  openSchedule,
+  seedWeek,
+  signedInPage,
+} from "./schedule-support";
 
 let service: RunningService;
 let browser: Browser;
@@ -35,7 +40,10 @@ async function themedPage(scheme: Scheme): Promise<Page> {
     viewport: { width: 1440, height: 900 },
   });
   await context.addInitScript((mode) => {
-    localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+    localStorage.setItem(
+      "rotaly-theme",
+      JSON.stringify({ state: { mode }, version: 0 }),
+    );
   }, scheme);
   return context.newPage();
 }
@@ -73,7 +81,9 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     await page.getByRole("button", { name: "Send reset code" }).waitFor();
     await check("forgot password");
     // One account per run: the service spaces out reset codes to the same address.
-    await page.getByLabel("Email").fill(`${scheme === "light" ? "office" : "scheduler"}@demo.rotaly.test`);
+    await page
+      .getByLabel("Email")
+      .fill(`${scheme === "light" ? "office" : "scheduler"}@demo.rotaly.test`);
     await page.getByRole("button", { name: "Send reset code" }).click();
     await page.getByLabel("Reset code").waitFor();
     await check("reset password");
@@ -84,9 +94,14 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
   }, 120_000);
 
   it("finds nothing serious on the schedule, its dialogs and the header menus", async () => {
-    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    const { context, page } = await signedInPage(browser, service.baseUrl, {
+      colorScheme: scheme,
+    });
     await page.evaluate((mode) => {
-      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+      localStorage.setItem(
+        "rotaly-theme",
+        JSON.stringify({ state: { mode }, version: 0 }),
+      );
     }, scheme);
     const found: string[] = [];
     const check = async (screen: string) => {
@@ -96,7 +111,10 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
 
     await check("dashboard");
     await openSchedule(page, service.baseUrl);
-    await page.locator("[data-shift-id]").first().waitFor({ state: "attached" });
+    await page
+      .locator("[data-shift-id]")
+      .first()
+      .waitFor({ state: "attached" });
     await check("schedule week");
 
     await page.locator("[data-row] [data-shift-id]:visible").first().click();
@@ -136,9 +154,15 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
       await page.getByRole("dialog", { name: dialogName }).waitFor();
       await check(`${dialogName} menu`);
       await page.keyboard.press("Escape");
-      await page.getByRole("dialog", { name: dialogName }).waitFor({ state: "detached" });
+      await page
+        .getByRole("dialog", { name: dialogName })
+        .waitFor({ state: "detached" });
     }
-    await page.getByTestId("title-bar").locator("button[aria-haspopup]").last().click();
+    await page
+      .getByTestId("title-bar")
+      .locator("button[aria-haspopup]")
+      .last()
+      .click();
     await page.getByRole("dialog", { name: "Profile" }).waitFor();
     await check("profile menu");
 
@@ -148,9 +172,14 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
   }, 120_000);
 
   it("finds nothing serious on the people screens, their dialogs and the peek card", async () => {
-    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    const { context, page } = await signedInPage(browser, service.baseUrl, {
+      colorScheme: scheme,
+    });
     await page.evaluate((mode) => {
-      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+      localStorage.setItem(
+        "rotaly-theme",
+        JSON.stringify({ state: { mode }, version: 0 }),
+      );
     }, scheme);
     const found: string[] = [];
     await walkPeopleScreens(page, service.baseUrl, async (screen) => {
@@ -163,9 +192,14 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
   }, 120_000);
 
   it("finds nothing serious on the settings tabs and their forms", async () => {
-    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    const { context, page } = await signedInPage(browser, service.baseUrl, {
+      colorScheme: scheme,
+    });
     await page.evaluate((mode) => {
-      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+      localStorage.setItem(
+        "rotaly-theme",
+        JSON.stringify({ state: { mode }, version: 0 }),
+      );
     }, scheme);
     const found: string[] = [];
     const check = async (screen: string) => {
@@ -199,15 +233,27 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
       if (tab === "Team") {
         await page.getByRole("button", { name: "Add member" }).click();
         await check("settings new team member");
-        await page.getByRole("button", { name: /^Deactivate / }).first().click();
+        await page
+          .getByRole("button", { name: /^Deactivate / })
+          .first()
+          .click();
         await page.getByRole("alertdialog").waitFor();
         await check("settings deactivate dialog");
-        await page.getByRole("alertdialog").getByRole("button", { name: "Cancel" }).click();
+        await page
+          .getByRole("alertdialog")
+          .getByRole("button", { name: "Cancel" })
+          .click();
       }
       if (tab === "Integrations") {
         await page.getByRole("button", { name: "Add webhook" }).click();
-        await page.getByRole("button", { name: "Deliveries", exact: true }).first().click();
-        await page.getByRole("heading", { name: /^Deliveries to / }).first().waitFor();
+        await page
+          .getByRole("button", { name: "Deliveries", exact: true })
+          .first()
+          .click();
+        await page
+          .getByRole("heading", { name: /^Deliveries to / })
+          .first()
+          .waitFor();
         await check("settings integrations, add form and a delivery log open");
       }
       if (tab === "Docs") {
@@ -223,9 +269,14 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
   }, 120_000);
 
   it("finds nothing serious on Who's In, Attendance, the clock history and the staff page", async () => {
-    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    const { context, page } = await signedInPage(browser, service.baseUrl, {
+      colorScheme: scheme,
+    });
     await page.evaluate((mode) => {
-      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+      localStorage.setItem(
+        "rotaly-theme",
+        JSON.stringify({ state: { mode }, version: 0 }),
+      );
     }, scheme);
     const found: string[] = [];
     const check = async (target: Page, screen: string) => {
@@ -252,7 +303,9 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     await page.getByRole("button", { name: "All", exact: true }).click();
     await page.waitForTimeout(500);
     await check(page, "attendance");
-    const review = page.getByRole("button", { name: /^(Review|Change)$/ }).first();
+    const review = page
+      .getByRole("button", { name: /^(Review|Change)$/ })
+      .first();
     if ((await review.count()) > 0) {
       await review.click();
       await page.getByRole("dialog", { name: "Missed shift" }).waitFor();
@@ -261,12 +314,17 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     }
     await context.close();
 
-    const phone = await browser.newContext({ colorScheme: scheme, viewport: { width: 360, height: 760 } });
+    const phone = await browser.newContext({
+      colorScheme: scheme,
+      viewport: { width: 360, height: 760 },
+    });
     const staffPage = await phone.newPage();
     await staffPage.goto(`${service.baseUrl}/staff/`);
     await staffPage.getByLabel("Email").waitFor();
     await check(staffPage, "staff sign-in");
-    await staffPage.getByLabel("Email").fill("amelia.carter@staff.demo.rotaly.test");
+    await staffPage
+      .getByLabel("Email")
+      .fill("amelia.carter@staff.demo.rotaly.test");
     await staffPage.getByLabel("Password").fill("demo-password");
     await staffPage.getByRole("button", { name: "Sign in" }).click();
     await staffPage.getByText("Signed in as").waitFor();
@@ -278,9 +336,14 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
   });
 
   it("finds nothing serious on the dashboard, the margin dialog, the reports and the audit log", async () => {
-    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    const { context, page } = await signedInPage(browser, service.baseUrl, {
+      colorScheme: scheme,
+    });
     await page.evaluate((mode) => {
-      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+      localStorage.setItem(
+        "rotaly-theme",
+        JSON.stringify({ state: { mode }, version: 0 }),
+      );
     }, scheme);
     const found: string[] = [];
     await walkInsightScreens(page, service.baseUrl, async (screen) => {
@@ -293,9 +356,14 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
   }, 180_000);
 
   it("finds nothing serious on the requests screen's three tabs", async () => {
-    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    const { context, page } = await signedInPage(browser, service.baseUrl, {
+      colorScheme: scheme,
+    });
     await page.evaluate((mode) => {
-      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+      localStorage.setItem(
+        "rotaly-theme",
+        JSON.stringify({ state: { mode }, version: 0 }),
+      );
     }, scheme);
     const found: string[] = [];
     await page.goto(`${service.baseUrl}/swap-requests`);
@@ -305,7 +373,9 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
       await page.getByRole("tab", { name: new RegExp(tab) }).click();
       await page.getByRole("button", { name: /^All/ }).click();
       await page.waitForTimeout(200);
-      found.push(...(await seriousViolations(page, `${scheme} requests ${tab}`)));
+      found.push(
+        ...(await seriousViolations(page, `${scheme} requests ${tab}`)),
+      );
     }
     await context.close();
     if (found.length > 0) console.log(found.join("\n"));
@@ -313,9 +383,14 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
   }, 120_000);
 
   it("finds nothing serious on the agents roster, an agent's detail with a run open and its cancel dialog", async () => {
-    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    const { context, page } = await signedInPage(browser, service.baseUrl, {
+      colorScheme: scheme,
+    });
     await page.evaluate((mode) => {
-      localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 }));
+      localStorage.setItem(
+        "rotaly-theme",
+        JSON.stringify({ state: { mode }, version: 0 }),
+      );
     }, scheme);
     const found: string[] = [];
     await walkAgentScreens(page, service.baseUrl, async (screen) => {

@@ -27,7 +27,9 @@ async function mailedCode(email: string, after = 0): Promise<string> {
       .split("\n")
       .filter((line) => line.trim() !== "")
       .map((line) => JSON.parse(line) as { to: string; code: string | null })
-      .filter((mail) => mail.to.toLowerCase() === email.toLowerCase() && mail.code);
+      .filter(
+        (mail) => mail.to.toLowerCase() === email.toLowerCase() && mail.code,
+      );
     if (codes.length > after) return codes[codes.length - 1].code!;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
@@ -38,7 +40,9 @@ function mailCount(email: string): number {
   return service
     .readMail()
     .split("\n")
-    .filter((line) => line.includes(`"${email}"`) && !line.includes('"code":null')).length;
+    .filter(
+      (line) => line.includes(`"${email}"`) && !line.includes('"code":null'),
+    ).length;
 }
 
 async function newPage(): Promise<Page> {
@@ -71,7 +75,9 @@ describe("account journeys", () => {
     await page.getByRole("button", { name: "Create account" }).click();
 
     await page.getByRole("heading", { name: "Check your email" }).waitFor();
-    expect(await page.getByText("Resend in").textContent()).toMatch(/Resend in \d+s/);
+    expect(await page.getByText("Resend in").textContent()).toMatch(
+      /Resend in \d+s/,
+    );
     await page.getByLabel("Verification code").fill(await mailedCode(email));
     await page.getByRole("button", { name: "Verify email" }).click();
 
@@ -80,7 +86,9 @@ describe("account journeys", () => {
     expect(await page.getByRole("link", { name: "Settings" }).count()).toBe(1);
 
     // The browser keeps only its cookie: nothing stored carries the token.
-    const stored = await page.evaluate(() => localStorage.getItem("rotaly-auth"));
+    const stored = await page.evaluate(() =>
+      localStorage.getItem("rotaly-auth"),
+    );
     expect(JSON.parse(stored ?? "{}").state.token).toBeNull();
 
     await page.getByRole("button", { name: "Sign out (Fay Founder)" }).click();
@@ -108,7 +116,9 @@ describe("account journeys", () => {
     await page.getByText(email).waitFor();
     // The service refuses a second code within a minute; the screen shows its own sentence.
     await page.getByRole("button", { name: "Resend code" }).click();
-    await page.getByText("Could not resend the code. Please try again.").waitFor();
+    await page
+      .getByText("Could not resend the code. Please try again.")
+      .waitFor();
     await page.getByLabel("Verification code").fill(await mailedCode(email));
     await page.getByRole("button", { name: "Verify email" }).click();
     await page.waitForURL(`${service.baseUrl}/dashboard`);

@@ -8,10 +8,18 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { seriousViolations } from "../support/a11y";
 import { launchBrowser } from "../support/browser";
-import { buildDir, startService, type RunningService } from "../support/service";
+import {
+  buildDir,
+  startService,
+  type RunningService,
+} from "../support/service";
 
 const dir = process.env.SCREENSHOT_DIR ?? "/tmp";
-const operator = { email: "ops@console.test", name: "Oona Operator", password: "a-long-operator-password" };
+const operator = {
+  email: "ops@console.test",
+  name: "Oona Operator",
+  password: "a-long-operator-password",
+};
 
 let service: RunningService;
 let browser: Browser;
@@ -31,7 +39,8 @@ beforeAll(async () => {
     ],
     { input: `${operator.password}\n`, encoding: "utf8", timeout: 60_000 },
   );
-  if (added.status !== 0) throw new Error(`--add-admin failed: ${added.stderr}`);
+  if (added.status !== 0)
+    throw new Error(`--add-admin failed: ${added.stderr}`);
   browser = await launchBrowser();
 }, 120_000);
 
@@ -41,12 +50,19 @@ afterAll(async () => {
 });
 
 async function newPage(scheme: "light" | "dark" = "light"): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 860 }, colorScheme: scheme });
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 860 },
+    colorScheme: scheme,
+  });
   const page = await context.newPage();
   page.on("pageerror", (e) => console.log("pageerror:", e.message));
   await page.goto(`${service.baseUrl}/admin/login`);
   await page.evaluate(
-    (mode) => localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 })),
+    (mode) =>
+      localStorage.setItem(
+        "rotaly-theme",
+        JSON.stringify({ state: { mode }, version: 0 }),
+      ),
     scheme,
   );
   return page;
@@ -66,7 +82,10 @@ async function memberSignIn(): Promise<{ status: number; error?: string }> {
   const response = await fetch(`${service.baseUrl}/api/auth/desktop-login`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ email: "owner@demo.rotaly.test", password: "demo-password" }),
+    body: JSON.stringify({
+      email: "owner@demo.rotaly.test",
+      password: "demo-password",
+    }),
   });
   const body = (await response.json()) as { error?: string };
   return { status: response.status, error: body.error };
@@ -78,7 +97,9 @@ describe("operator console", () => {
     await page.getByLabel("Email").fill(operator.email);
     await page.getByLabel("Password").fill("not-the-password");
     await page.getByRole("button", { name: "Sign in" }).click();
-    await expect.poll(() => page.getByRole("alert").textContent()).toBe("Invalid email or password.");
+    await expect
+      .poll(() => page.getByRole("alert").textContent())
+      .toBe("Invalid email or password.");
     expect(await page.getByLabel("Email").inputValue()).toBe(operator.email);
     await page.context().close();
   });
@@ -87,20 +108,27 @@ describe("operator console", () => {
     const page = await newPage();
     await signIn(page);
 
-    const row = page.getByRole("row").filter({ hasText: "Harbourview Home Care" });
+    const row = page
+      .getByRole("row")
+      .filter({ hasText: "Harbourview Home Care" });
     await row.getByText("Active").waitFor();
     await page
       .getByRole("row")
       .filter({ hasText: "Northgate Respite Services" })
       .getByText("Suspended")
       .waitFor();
-    await row.getByRole("button", { name: "Suspend Harbourview Home Care" }).click();
+    await row
+      .getByRole("button", { name: "Suspend Harbourview Home Care" })
+      .click();
     await row.getByText("Suspended").waitFor();
     expect(await memberSignIn()).toEqual({
       status: 403,
-      error: "Your organisation's account is suspended. Please contact support.",
+      error:
+        "Your organisation's account is suspended. Please contact support.",
     });
-    await row.getByRole("button", { name: "Reactivate Harbourview Home Care" }).click();
+    await row
+      .getByRole("button", { name: "Reactivate Harbourview Home Care" })
+      .click();
     await row.getByText("Active").waitFor();
     expect((await memberSignIn()).status).toBe(200);
 
@@ -109,9 +137,15 @@ describe("operator console", () => {
       .getByRole("button", { name: /Support/ });
     await expect.poll(() => support.textContent()).toBe("Support2");
     await support.click();
-    const card = page.getByRole("listitem").filter({ hasText: "Payroll export shows the wrong week" });
-    await card.getByText("Daniel Kim · Harbourview Home Care · Office User").waitFor();
-    expect(await card.getByRole("link", { name: /^Reply to / }).getAttribute("href")).toBe(
+    const card = page
+      .getByRole("listitem")
+      .filter({ hasText: "Payroll export shows the wrong week" });
+    await card
+      .getByText("Daniel Kim · Harbourview Home Care · Office User")
+      .waitFor();
+    expect(
+      await card.getByRole("link", { name: /^Reply to / }).getAttribute("href"),
+    ).toBe(
       "mailto:office@demo.rotaly.test?subject=Re%3A%20Payroll%20export%20shows%20the%20wrong%20week",
     );
     await card.getByRole("button", { name: "Mark closed" }).click();
@@ -166,7 +200,10 @@ async function serveSampleCatalogue(page: Page) {
             hired_count: 1,
           }),
           type("request_desk", "Request Desk", { beta: true }),
-          type("payroll_prep", "Payroll Prep", { provider: "openai", model: "gpt-4.1-mini" }),
+          type("payroll_prep", "Payroll Prep", {
+            provider: "openai",
+            model: "gpt-4.1-mini",
+          }),
           type("rota_coach", "Rota Coach", { active: false }),
         ],
         runnable_codes: ["shift_filler", "request_desk"],
@@ -230,13 +267,20 @@ describe.each(["light", "dark"] as const)("console screens in %s", (scheme) => {
     };
     await page.goto(`${service.baseUrl}/admin/login`);
     await page.getByRole("heading", { name: "Rotaly Admin" }).waitFor();
-    await page.screenshot({ path: path.join(dir, `admin-login-${scheme}.png`) });
+    await page.screenshot({
+      path: path.join(dir, `admin-login-${scheme}.png`),
+    });
     await check("console sign-in");
     await signIn(page);
-    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(
-      scheme === "dark",
-    );
-    await page.getByRole("row").filter({ hasText: "Harbourview Home Care" }).waitFor();
+    expect(
+      await page.evaluate(() =>
+        document.documentElement.classList.contains("dark"),
+      ),
+    ).toBe(scheme === "dark");
+    await page
+      .getByRole("row")
+      .filter({ hasText: "Harbourview Home Care" })
+      .waitFor();
     await page.screenshot({ path: path.join(dir, `admin-orgs-${scheme}.png`) });
     await check("organisations");
     // Until the agent catalogue's routes are in this build, the pictures show a catalogue of
@@ -246,20 +290,30 @@ describe.each(["light", "dark"] as const)("console screens in %s", (scheme) => {
     await page.getByRole("button", { name: "Agents", exact: true }).click();
     await page.getByRole("heading", { name: "Office Agents" }).waitFor();
     await page.waitForTimeout(500);
-    await page.screenshot({ path: path.join(dir, `admin-agents-${scheme}.png`) });
+    await page.screenshot({
+      path: path.join(dir, `admin-agents-${scheme}.png`),
+    });
     await check("agents");
     await page.getByRole("button", { name: "Edit Shift Filler" }).click();
     await page.getByRole("dialog").waitFor();
-    await page.screenshot({ path: path.join(dir, `admin-agent-editor-${scheme}.png`) });
+    await page.screenshot({
+      path: path.join(dir, `admin-agent-editor-${scheme}.png`),
+    });
     await check("agent type editor");
-    await page.getByRole("dialog").getByRole("button", { name: "Cancel" }).click();
+    await page
+      .getByRole("dialog")
+      .getByRole("button", { name: "Cancel" })
+      .click();
     await page
       .getByRole("navigation", { name: "Console" })
       .getByRole("button", { name: /Support/ })
       .click();
     await page.getByRole("button", { name: "All" }).click();
     await page.getByRole("listitem").first().waitFor();
-    await page.screenshot({ path: path.join(dir, `admin-support-${scheme}.png`), fullPage: true });
+    await page.screenshot({
+      path: path.join(dir, `admin-support-${scheme}.png`),
+      fullPage: true,
+    });
     await check("support");
     await page.context().close();
     expect(found).toEqual([]);

@@ -6,7 +6,13 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser } from "../support/browser";
 import { startService, type RunningService } from "../support/service";
-import { agentCard, expandRun, openAgent, openRoster, runRows } from "./agents-support";
+import {
+  agentCard,
+  expandRun,
+  openAgent,
+  openRoster,
+  runRows,
+} from "./agents-support";
 import { api, signedInPage } from "./schedule-support";
 
 let service: RunningService;
@@ -67,7 +73,9 @@ async function runWith(button: "Preview run" | "Run now"): Promise<void> {
   const activity = page.getByRole("region", { name: "Activity" });
   await activity.getByRole("button", { name: button }).click();
   await expect
-    .poll(() => activity.getByRole("button", { name: "Run now" }).isEnabled(), { timeout: 125_000 })
+    .poll(() => activity.getByRole("button", { name: "Run now" }).isEnabled(), {
+      timeout: 125_000,
+    })
     .toBe(true);
 }
 
@@ -87,9 +95,13 @@ async function drawnChanges(kind: "previewed" | "made"): Promise<string[]> {
           .filter((row) =>
             wanted === "previewed"
               ? row.textContent?.includes("Preview only")
-              : [...row.querySelectorAll("button")].some((b) => b.textContent?.trim() === "Undo"),
+              : [...row.querySelectorAll("button")].some(
+                  (b) => b.textContent?.trim() === "Undo",
+                ),
           )
-          .map((row) => row.querySelector(":scope > p")?.textContent?.trim() ?? ""),
+          .map(
+            (row) => row.querySelector(":scope > p")?.textContent?.trim() ?? "",
+          ),
       kind,
     );
 }
@@ -99,25 +111,41 @@ describe("an office agent", () => {
     // The demo's own Shift Filler works on the minute tick: dismiss it so this one is alone.
     await openRoster(page, service.baseUrl);
     const card = agentCard(page, "Shift Filler");
-    const hiredAlready = (await card.getByRole("button", { name: "Manage" }).count()) > 0;
+    const hiredAlready =
+      (await card.getByRole("button", { name: "Manage" }).count()) > 0;
     if (hiredAlready) {
       await openAgent(page, "Shift Filler");
       await page.getByRole("button", { name: "Cancel this agent" }).click();
-      const dialog = page.getByRole("alertdialog", { name: "Cancel Shift Filler?" });
+      const dialog = page.getByRole("alertdialog", {
+        name: "Cancel Shift Filler?",
+      });
       await dialog.getByRole("button", { name: "Cancel agent" }).click();
       await page.waitForURL((url) => url.pathname === "/agents");
     }
 
-    await card.getByRole("button", { name: hiredAlready ? "Hire again" : "Hire", exact: true }).click();
+    await card
+      .getByRole("button", {
+        name: hiredAlready ? "Hire again" : "Hire",
+        exact: true,
+      })
+      .click();
     await card.getByRole("button", { name: "Manage" }).waitFor();
-    expect(await card.textContent()).toContain("In preview mode — reports only, changes nothing");
-    await openAgent(page, "Shift Filler");
-    const agentId = decodeURIComponent(new URL(page.url()).pathname.split("/").pop() ?? "");
-    await page.getByText("Preview mode is on.").waitFor();
-    await page.getByText("This agent hasn't run yet.", { exact: false }).waitFor();
-    expect(await page.getByRole("switch", { name: "Preview mode" }).getAttribute("aria-checked")).toBe(
-      "true",
+    expect(await card.textContent()).toContain(
+      "In preview mode — reports only, changes nothing",
     );
+    await openAgent(page, "Shift Filler");
+    const agentId = decodeURIComponent(
+      new URL(page.url()).pathname.split("/").pop() ?? "",
+    );
+    await page.getByText("Preview mode is on.").waitFor();
+    await page
+      .getByText("This agent hasn't run yet.", { exact: false })
+      .waitFor();
+    expect(
+      await page
+        .getByRole("switch", { name: "Preview mode" })
+        .getAttribute("aria-checked"),
+    ).toBe("true");
 
     // Preview: every change is reported as "Preview only", none made, none offered for undo.
     await runWith("Preview run");
@@ -125,19 +153,30 @@ describe("an office agent", () => {
     expect(await previewRow.textContent()).toMatch(/Preview.*started by you/);
     const previewed = await drawnChanges("previewed");
     expect(previewed.length).toBeGreaterThanOrEqual(2);
-    expect(await previewRow.getByRole("button", { name: /^Undo/ }).count()).toBe(0);
-    const [previewRun] = await call<Run[]>("GET", `/api/agents/${agentId}/runs`);
+    expect(
+      await previewRow.getByRole("button", { name: /^Undo/ }).count(),
+    ).toBe(0);
+    const [previewRun] = await call<Run[]>(
+      "GET",
+      `/api/agents/${agentId}/runs`,
+    );
     const previewActions = (
-      await call<{ actions: Action[] }>("GET", `/api/agents/${agentId}/runs/${previewRun.id}`)
+      await call<{ actions: Action[] }>(
+        "GET",
+        `/api/agents/${agentId}/runs/${previewRun.id}`,
+      )
     ).actions;
-    const previewedShift = previewActions.find((a) => a.outcome === "skipped" && a.tool === "assign_staff")
-      ?.changes[0];
+    const previewedShift = previewActions.find(
+      (a) => a.outcome === "skipped" && a.tool === "assign_staff",
+    )?.changes[0];
     expect(previewedShift).toBeDefined();
     const stillEmpty = await call<{ staff_id: string }[]>(
       "GET",
       `/api/shifts/${previewedShift!.id}/assignments`,
     );
-    expect(stillEmpty.map((a) => a.staff_id)).toEqual(previewedShift!.before?.assigned ?? []);
+    expect(stillEmpty.map((a) => a.staff_id)).toEqual(
+      previewedShift!.before?.assigned ?? [],
+    );
 
     // Live: the same changes, made.
     await page.getByRole("switch", { name: "Preview mode" }).click();
@@ -150,9 +189,15 @@ describe("an office agent", () => {
 
     const [liveRun] = await call<Run[]>("GET", `/api/agents/${agentId}/runs`);
     expect(liveRun.dry_run).toBe(false);
-    const actions = (await call<{ actions: Action[] }>("GET", `/api/agents/${agentId}/runs/${liveRun.id}`))
-      .actions;
-    const assignments = actions.filter((a) => a.outcome === "ok" && a.undo && a.tool === "assign_staff");
+    const actions = (
+      await call<{ actions: Action[] }>(
+        "GET",
+        `/api/agents/${agentId}/runs/${liveRun.id}`,
+      )
+    ).actions;
+    const assignments = actions.filter(
+      (a) => a.outcome === "ok" && a.undo && a.tool === "assign_staff",
+    );
     expect(assignments.length).toBeGreaterThanOrEqual(2);
     const [undone, contested] = assignments;
     const rowOf = (action: Action) =>
@@ -165,8 +210,13 @@ describe("an office agent", () => {
     await rowOf(undone).getByRole("button", { name: "Undo" }).click();
     await rowOf(undone).getByText("Undone").waitFor();
     const undoneShift = undone.changes[0];
-    const after = await call<{ staff_id: string }[]>("GET", `/api/shifts/${undoneShift.id}/assignments`);
-    expect(after.map((a) => a.staff_id)).toEqual(undoneShift.before?.assigned ?? []);
+    const after = await call<{ staff_id: string }[]>(
+      "GET",
+      `/api/shifts/${undoneShift.id}/assignments`,
+    );
+    expect(after.map((a) => a.staff_id)).toEqual(
+      undoneShift.before?.assigned ?? [],
+    );
 
     // A person takes the other one's assignee off the shift: the agent's undo would clobber it.
     const contestedShift = contested.changes[0];
@@ -174,13 +224,18 @@ describe("an office agent", () => {
       (id) => !(contestedShift.before?.assigned ?? []).includes(id),
     );
     expect(placed).toBeDefined();
-    await call("DELETE", `/api/shifts/${contestedShift.id}/assignments/${placed}`);
+    await call(
+      "DELETE",
+      `/api/shifts/${contestedShift.id}/assignments/${placed}`,
+    );
 
     await rowOf(contested).getByRole("button", { name: "Undo" }).click();
     const refusal = rowOf(contested).getByRole("alert");
     await refusal.waitFor();
     expect(((await refusal.textContent()) ?? "").length).toBeGreaterThan(0);
-    expect(await rowOf(contested).getByRole("button", { name: "Undo" }).isEnabled()).toBe(true);
+    expect(
+      await rowOf(contested).getByRole("button", { name: "Undo" }).isEnabled(),
+    ).toBe(true);
 
     await liveRow.getByRole("button", { name: "Undo run" }).click();
     const runRefusal = liveRow.getByRole("alert").last();
@@ -193,8 +248,14 @@ describe("an office agent", () => {
       `/api/shifts/${contestedShift.id}/assignments`,
     );
     expect(contestedNow.map((a) => a.staff_id)).not.toContain(placed);
-    const reread = (await call<{ actions: Action[] }>("GET", `/api/agents/${agentId}/runs/${liveRun.id}`))
-      .actions;
-    expect(reread.filter((a) => a.reverted_at !== null).map((a) => a.id)).toEqual([undone.id]);
+    const reread = (
+      await call<{ actions: Action[] }>(
+        "GET",
+        `/api/agents/${agentId}/runs/${liveRun.id}`,
+      )
+    ).actions;
+    expect(
+      reread.filter((a) => a.reverted_at !== null).map((a) => a.id),
+    ).toEqual([undone.id]);
   }, 300_000);
 });

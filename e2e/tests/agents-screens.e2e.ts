@@ -6,7 +6,13 @@ import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser } from "../support/browser";
 import { startService, type RunningService } from "../support/service";
-import { agentCard, expandRun, openAgent, openBusyShiftFiller, openRoster } from "./agents-support";
+import {
+  agentCard,
+  expandRun,
+  openAgent,
+  openBusyShiftFiller,
+  openRoster,
+} from "./agents-support";
 import { signedInPage } from "./schedule-support";
 
 const dir = process.env.SCREENSHOT_DIR ?? "/tmp";
@@ -26,33 +32,51 @@ afterAll(async () => {
 
 describe.each(["light", "dark"] as const)("agents screens in %s", (scheme) => {
   it("draws the roster and an agent with its runs", async () => {
-    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    const { context, page } = await signedInPage(browser, service.baseUrl, {
+      colorScheme: scheme,
+    });
     await page.evaluate(
-      (mode) => localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 })),
+      (mode) =>
+        localStorage.setItem(
+          "rotaly-theme",
+          JSON.stringify({ state: { mode }, version: 0 }),
+        ),
       scheme,
     );
     await openRoster(page, service.baseUrl);
-    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(
-      scheme === "dark",
-    );
+    expect(
+      await page.evaluate(() =>
+        document.documentElement.classList.contains("dark"),
+      ),
+    ).toBe(scheme === "dark");
     await page.waitForTimeout(300);
-    await page.screenshot({ path: path.join(dir, `agents-roster-${scheme}.png`), fullPage: true });
+    await page.screenshot({
+      path: path.join(dir, `agents-roster-${scheme}.png`),
+      fullPage: true,
+    });
 
     await expandRun(await openBusyShiftFiller(page, service.baseUrl));
     await page.waitForTimeout(300);
     // The screen scrolls inside the frame: a tall window shows the open run whole.
     await page.setViewportSize({ width: 1440, height: 2400 });
     await page.waitForTimeout(300);
-    await page.screenshot({ path: path.join(dir, `agents-detail-${scheme}.png`) });
+    await page.screenshot({
+      path: path.join(dir, `agents-detail-${scheme}.png`),
+    });
     await page.setViewportSize({ width: 1440, height: 900 });
 
     await openRoster(page, service.baseUrl);
-    const desk = agentCard(page, "Request Desk").getByRole("button", { name: /^Hire/ });
+    const desk = agentCard(page, "Request Desk").getByRole("button", {
+      name: /^Hire/,
+    });
     if ((await desk.count()) > 0) await desk.click();
     await openAgent(page, "Request Desk");
     await page.getByText("Preview mode is on.").waitFor();
     await page.waitForTimeout(300);
-    await page.screenshot({ path: path.join(dir, `agents-detail-preview-${scheme}.png`), fullPage: true });
+    await page.screenshot({
+      path: path.join(dir, `agents-detail-preview-${scheme}.png`),
+      fullPage: true,
+    });
     await context.close();
   }, 120_000);
 });

@@ -40,7 +40,10 @@ export async function expandRun(row: Locator): Promise<void> {
  * Opens Shift Filler from the roster with at least one run that did something: the demo's
  * agent as seeded, or, on a database without one, a fresh hire with a preview run of its own.
  */
-export async function openBusyShiftFiller(page: Page, baseUrl: string): Promise<Locator> {
+export async function openBusyShiftFiller(
+  page: Page,
+  baseUrl: string,
+): Promise<Locator> {
   await openRoster(page, baseUrl);
   const card = agentCard(page, "Shift Filler");
   const hire = card.getByRole("button", { name: /^Hire/ });
@@ -60,8 +63,12 @@ export async function openBusyShiftFiller(page: Page, baseUrl: string): Promise<
   }
   await rows.first().waitFor();
   // A live run that completed shows the most: made changes, undo, one undone.
-  const live = rows.filter({ hasText: "Completed" }).filter({ hasNotText: "Preview" });
-  return (await live.count()) > 0 ? live.first() : rows.filter({ hasNotText: /Didn't run/ }).first();
+  const live = rows
+    .filter({ hasText: "Completed" })
+    .filter({ hasNotText: "Preview" });
+  return (await live.count()) > 0
+    ? live.first()
+    : rows.filter({ hasNotText: /Didn't run/ }).first();
 }
 
 /**
@@ -82,6 +89,9 @@ export async function walkAgentScreens(
   await page.getByRole("button", { name: "Cancel this agent" }).click();
   await page.getByRole("alertdialog").waitFor();
   await visit("cancel agent dialog");
-  await page.getByRole("alertdialog").getByRole("button", { name: "Cancel", exact: true }).click();
+  await page
+    .getByRole("alertdialog")
+    .getByRole("button", { name: "Cancel", exact: true })
+    .click();
   await page.getByRole("alertdialog").waitFor({ state: "detached" });
 }

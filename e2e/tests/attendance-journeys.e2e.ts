@@ -41,8 +41,17 @@ beforeAll(async () => {
   service = await startService();
   browser = await launchBrowser();
   ({ page: owner } = await signedInPage(browser, service.baseUrl));
-  ({ org_id: orgId } = await call<{ org_id: string }>("GET", "/api/auth/session"));
-  for (const name of [STAFF_NAME, "Rowan Board", "Sasha Flagg", "Tova Flagg", "Uma Trail"]) {
+  ({ org_id: orgId } = await call<{ org_id: string }>(
+    "GET",
+    "/api/auth/session",
+  ));
+  for (const name of [
+    STAFF_NAME,
+    "Rowan Board",
+    "Sasha Flagg",
+    "Tova Flagg",
+    "Uma Trail",
+  ]) {
     const person = await call<{ id: string }>("POST", "/api/staff", {
       org_id: orgId,
       full_name: name,
@@ -63,7 +72,9 @@ afterAll(async () => {
 });
 
 async function staffId(name: string): Promise<string> {
-  const found = (await call<StaffRow[]>("GET", "/api/staff")).find((s) => s.full_name === name);
+  const found = (await call<StaffRow[]>("GET", "/api/staff")).find(
+    (s) => s.full_name === name,
+  );
   if (!found) throw new Error(`no staff member ${name}`);
   return found.id;
 }
@@ -76,7 +87,10 @@ async function fencedShiftNow(name: string): Promise<string> {
     timezone: null,
     ...SITE,
   });
-  const mobile = await call<Record<string, unknown>>("GET", "/api/settings/mobile");
+  const mobile = await call<Record<string, unknown>>(
+    "GET",
+    "/api/settings/mobile",
+  );
   await call("PUT", "/api/settings/mobile", {
     ...mobile,
     mobile_clock_enabled: true,
@@ -91,7 +105,9 @@ async function fencedShiftNow(name: string): Promise<string> {
     location_id: location.id,
     publish: true,
   });
-  await call("POST", `/api/shifts/${shift.id}/assignments`, { staff_id: await staffId(name) });
+  await call("POST", `/api/shifts/${shift.id}/assignments`, {
+    staff_id: await staffId(name),
+  });
   return shift.id;
 }
 
@@ -130,7 +146,9 @@ async function phonePage(position: {
 }
 
 function boardRow(page: Page, name: string) {
-  return page.locator("tbody tr").filter({ has: page.getByRole("link", { name, exact: true }) });
+  return page
+    .locator("tbody tr")
+    .filter({ has: page.getByRole("link", { name, exact: true }) });
 }
 
 describe("attendance journeys", () => {
@@ -141,11 +159,15 @@ describe("attendance journeys", () => {
     await row.waitFor();
     await row.hover();
     await row.getByRole("button", { name: `Clock in ${name}` }).click();
-    await expect.poll(() => row.getByText("Manual").count(), { timeout: 10_000 }).toBe(1);
+    await expect
+      .poll(() => row.getByText("Manual").count(), { timeout: 10_000 })
+      .toBe(1);
     await expect.poll(() => row.getByText("On site").count()).toBe(1);
     await row.hover();
     await row.getByRole("button", { name: `Clock out ${name}` }).click();
-    await expect.poll(() => row.getByText("Not in").count(), { timeout: 10_000 }).toBe(1);
+    await expect
+      .poll(() => row.getByText("Not in").count(), { timeout: 10_000 })
+      .toBe(1);
   });
 
   it("the staff page is refused outside the fence with the distance, clocks in inside, and the board shows it", async () => {
@@ -166,7 +188,9 @@ describe("attendance journeys", () => {
     await near.page.getByRole("button", { name: "Clock in" }).click();
     await near.page.getByRole("button", { name: "Clock out" }).waitFor();
     // The board was left open: its poll brings the clock-in within seconds, from a phone.
-    await expect.poll(() => row.getByText("Mobile").count(), { timeout: 12_000 }).toBe(1);
+    await expect
+      .poll(() => row.getByText("Mobile").count(), { timeout: 12_000 })
+      .toBe(1);
     await near.page.getByRole("button", { name: "Clock out" }).click();
     await near.page.getByRole("button", { name: "Clock in" }).waitFor();
     await near.context.close();
@@ -178,15 +202,20 @@ describe("attendance journeys", () => {
     await owner.goto(`${service.baseUrl}/attendance`);
     const hazel = owner.locator("tbody tr").filter({ hasText: "Sasha Flagg" });
     await hazel.first().waitFor();
-    await hazel.first().getByRole("button", { name: "Review", exact: true }).click();
+    await hazel
+      .first()
+      .getByRole("button", { name: "Review", exact: true })
+      .click();
     const dialog = owner.getByRole("dialog", { name: "Missed shift" });
     await dialog.getByRole("radio", { name: /Excused/ }).click();
-    await dialog.getByPlaceholder("What was agreed, who was told…").fill("  Called in sick at 7  ");
+    await dialog
+      .getByPlaceholder("What was agreed, who was told…")
+      .fill("  Called in sick at 7  ");
     await dialog.getByRole("button", { name: "Save outcome" }).click();
     await dialog.waitFor({ state: "detached" });
-    const excused = (await call<Flag[]>("GET", "/api/no-shows?resolution=excused")).filter(
-      (f) => f.staff_name === "Sasha Flagg",
-    );
+    const excused = (
+      await call<Flag[]>("GET", "/api/no-shows?resolution=excused")
+    ).filter((f) => f.staff_name === "Sasha Flagg");
     expect(excused.length).toBeGreaterThan(0);
 
     owner.once("dialog", (box) => {
@@ -195,8 +224,13 @@ describe("attendance journeys", () => {
       );
       void box.accept();
     });
-    const iris = owner.locator("tbody tr").filter({ hasText: "Tova Flagg" }).first();
-    await iris.getByRole("button", { name: "Remove flag — this wasn't a no-show" }).click();
+    const iris = owner
+      .locator("tbody tr")
+      .filter({ hasText: "Tova Flagg" })
+      .first();
+    await iris
+      .getByRole("button", { name: "Remove flag — this wasn't a no-show" })
+      .click();
     await expect
       .poll(async () =>
         (await call<Flag[]>("GET", "/api/no-shows?resolution=all")).some(
@@ -211,10 +245,14 @@ describe("attendance journeys", () => {
     const phone = await phonePage(INSIDE);
     const card = phone.page
       .locator("li")
-      .filter({ has: phone.page.getByRole("button", { name: "Send explanation" }) })
+      .filter({
+        has: phone.page.getByRole("button", { name: "Send explanation" }),
+      })
       .first();
     await card.getByLabel("What happened?").selectOption("transport");
-    await card.getByLabel("In your own words (optional)").fill("The bus never came");
+    await card
+      .getByLabel("In your own words (optional)")
+      .fill("The bus never came");
     await card.getByRole("button", { name: "Send explanation" }).click();
     await phone.page
       .getByText(/Explanation sent: Transport problem/)
@@ -235,7 +273,11 @@ describe("attendance journeys", () => {
     const name = "Uma Trail";
     const shiftId = await fencedShiftNow(name);
     const id = await staffId(name);
-    await call("POST", "/api/clock-admin/in", { org_id: orgId, staff_id: id, shift_id: shiftId });
+    await call("POST", "/api/clock-admin/in", {
+      org_id: orgId,
+      staff_id: id,
+      shift_id: shiftId,
+    });
     await owner.goto(`${service.baseUrl}/whos-in`);
     const row = boardRow(owner, name);
     await row.hover();

@@ -1,39 +1,34 @@
 // A week board of many staff draws only the rows near the viewport: a row far down is reached
 // by scrolling and by the keyboard, and a card dropped on it lands there.
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { seriousViolations } from "../support/a11y";
-import { launchBrowser } from "../support/browser";
-import { startService, type RunningService } from "../support/service";
+import type { RunningService } from "../support/service";
 import {
   addDaysText,
   api,
   BROWSER_ZONE,
+  closeJourney,
+  type Journey,
   locationId,
+  openJourney,
   openSchedule,
-  signedInPage,
-  wall,
   type Shift,
+  wall,
 } from "./schedule-support";
 
 const STAFF = 150;
 
 let service: RunningService;
-let browser: Browser;
-let context: BrowserContext;
+let journey: Journey | undefined;
 let page: Page;
 
 beforeAll(async () => {
-  service = await startService({ extraArgs: ["--demo-staff", String(STAFF)] });
-  browser = await launchBrowser();
-  ({ context, page } = await signedInPage(browser, service.baseUrl));
+  journey = await openJourney({ extraArgs: ["--demo-staff", String(STAFF)] });
+  ({ service, page } = journey);
 });
 
-afterAll(async () => {
-  await context?.close();
-  await browser?.close();
-  await service?.stop();
-});
+afterAll(() => closeJourney(journey));
 
 const board = () => page.getByTestId("staff-board");
 const drawn = (row: string) =>

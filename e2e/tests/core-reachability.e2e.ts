@@ -34,9 +34,12 @@ describe("when the service cannot be reached", () => {
     await cards.first().waitFor({ state: "attached" });
     const shown = await cards.count();
 
-    const notice = page.getByText(`Can't reach the scheduling service at ${service.baseUrl}. Retrying…`, {
-      exact: true,
-    });
+    const notice = page.getByText(
+      `Can't reach the scheduling service at ${service.baseUrl}. Retrying…`,
+      {
+        exact: true,
+      },
+    );
     expect(await notice.count()).toBe(0);
 
     const { port, dataDir } = service;
@@ -44,12 +47,16 @@ describe("when the service cannot be reached", () => {
     await page.clock.fastForward(60_000);
     await notice.waitFor();
     expect(await cards.count()).toBe(shown);
-    await expect(page.getByTestId("staff-board").isVisible()).resolves.toBe(true);
+    await expect(page.getByTestId("staff-board").isVisible()).resolves.toBe(
+      true,
+    );
 
     await page.screenshot({ path: path.join(dir, "notice-light.png") });
     await page.evaluate(() => document.documentElement.classList.add("dark"));
     await page.screenshot({ path: path.join(dir, "notice-dark.png") });
-    await page.evaluate(() => document.documentElement.classList.remove("dark"));
+    await page.evaluate(() =>
+      document.documentElement.classList.remove("dark"),
+    );
 
     service = await startService({ port, dataDir });
     // Probes come 1, 2, 4… seconds apart: the next one finds the service.

@@ -19,7 +19,9 @@ afterAll(async () => {
 });
 
 async function signedIn(email: string): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 800 },
+  });
   const page = await context.newPage();
   page.on("pageerror", (error) => console.log("pageerror:", error.message));
   await page.goto(`${service.baseUrl}/login`);
@@ -34,9 +36,14 @@ describe("header menus and title bar", () => {
   it("renames the user through the profile menu; the title bar and a reload show the new name", async () => {
     const page = await signedIn("manager@demo.rotaly.test");
     const titleBar = page.getByTestId("title-bar");
-    const before = await titleBar.locator("button[aria-haspopup]").last().getAttribute("title");
+    const before = await titleBar
+      .locator("button[aria-haspopup]")
+      .last()
+      .getAttribute("title");
     expect(before).toBeTruthy();
-    expect(await titleBar.getByRole("button", { name: "Help & support" }).count()).toBe(0);
+    expect(
+      await titleBar.getByRole("button", { name: "Help & support" }).count(),
+    ).toBe(0);
 
     await titleBar.getByRole("button", { name: before!, exact: true }).click();
     const panel = page.getByRole("dialog", { name: "Profile" });
@@ -50,13 +57,19 @@ describe("header menus and title bar", () => {
     await name.fill("Morgan Renamed");
     await save.click();
     await panel.getByText("Profile updated").waitFor();
-    await titleBar.getByRole("button", { name: "Morgan Renamed", exact: true }).waitFor();
-    expect(await titleBar.getByRole("button", { name: "Morgan Renamed", exact: true }).textContent()).toBe(
-      "MR",
-    );
+    await titleBar
+      .getByRole("button", { name: "Morgan Renamed", exact: true })
+      .waitFor();
+    expect(
+      await titleBar
+        .getByRole("button", { name: "Morgan Renamed", exact: true })
+        .textContent(),
+    ).toBe("MR");
 
     await page.reload();
-    await page.getByRole("button", { name: "Sign out (Morgan Renamed)" }).waitFor();
+    await page
+      .getByRole("button", { name: "Sign out (Morgan Renamed)" })
+      .waitFor();
     await page.context().close();
   });
 
@@ -65,10 +78,14 @@ describe("header menus and title bar", () => {
     await page.getByRole("button", { name: "Help & support" }).click();
     const panel = page.getByRole("dialog", { name: "Contact support" });
     await panel
-      .getByText("and app version (1.1.7 (web)) are included automatically.", { exact: false })
+      .getByText("and app version (1.1.7 (web)) are included automatically.", {
+        exact: false,
+      })
       .waitFor();
     await panel.getByLabel("Subject").fill("Rota export");
-    await panel.getByLabel("Description").fill("The weekly export has no totals.");
+    await panel
+      .getByLabel("Description")
+      .fill("The weekly export has no totals.");
     await panel.getByRole("button", { name: "Send message" }).click();
     await panel.getByText("Message sent").waitFor();
     await panel.waitFor({ state: "detached", timeout: 5_000 });
@@ -78,10 +95,13 @@ describe("header menus and title bar", () => {
   it("keeps the chosen theme across a reload and moves through history with Back and Forward", async () => {
     const page = await signedIn("owner@demo.rotaly.test");
     const html = page.locator("html");
-    const dark = async () => ((await html.getAttribute("class")) ?? "").split(" ").includes("dark");
+    const dark = async () =>
+      ((await html.getAttribute("class")) ?? "").split(" ").includes("dark");
     const startedDark = await dark();
     await page
-      .getByRole("button", { name: startedDark ? "Switch to light mode" : "Switch to dark mode" })
+      .getByRole("button", {
+        name: startedDark ? "Switch to light mode" : "Switch to dark mode",
+      })
       .click();
     expect(await dark()).toBe(!startedDark);
     await page.reload();

@@ -13,7 +13,9 @@ let page: Page;
 beforeAll(async () => {
   service = await startService();
   browser = await launchBrowser();
-  page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  page = await (
+    await browser.newContext({ viewport: { width: 1280, height: 800 } })
+  ).newPage();
   await page.goto(`${service.baseUrl}/login`);
   await page.getByLabel("Email").fill("scheduler@demo.rotaly.test");
   await page.getByLabel("Password", { exact: true }).fill("demo-password");
@@ -53,7 +55,9 @@ describe("notification bell", () => {
     );
     const before = await serviceUnreadCount();
     const status = await page.evaluate(async () => {
-      const session = await (await fetch("/api/auth/session", { credentials: "include" })).json();
+      const session = await (
+        await fetch("/api/auth/session", { credentials: "include" })
+      ).json();
       const response = await fetch("/api/series", {
         method: "POST",
         credentials: "include",
@@ -76,7 +80,9 @@ describe("notification bell", () => {
       .waitFor({ timeout: 40_000 });
     await bell().click();
     const panel = page.getByRole("dialog", { name: "Notifications" });
-    await panel.getByRole("button", { name: /Recurring shifts created/ }).waitFor();
+    await panel
+      .getByRole("button", { name: /Recurring shifts created/ })
+      .waitFor();
   }, 60_000);
 
   it("marks one notification read, then the rest, in the panel and in the service", async () => {
@@ -85,7 +91,9 @@ describe("notification bell", () => {
     const before = await serviceUnreadCount();
     expect(before).toBeGreaterThan(0);
 
-    await panel.getByRole("button", { name: /Recurring shifts created/ }).click();
+    await panel
+      .getByRole("button", { name: /Recurring shifts created/ })
+      .click();
     await expect.poll(serviceUnreadCount).toBe(before - 1);
 
     if (before - 1 > 0) {
@@ -93,6 +101,8 @@ describe("notification bell", () => {
       await expect.poll(serviceUnreadCount).toBe(0);
     }
     await badge().waitFor({ state: "detached" });
-    expect(await panel.getByRole("button", { name: "Mark all read" }).count()).toBe(0);
+    expect(
+      await panel.getByRole("button", { name: "Mark all read" }).count(),
+    ).toBe(0);
   });
 });

@@ -24,9 +24,16 @@ beforeAll(async () => {
     body: JSON.stringify({ email: EMAIL, password: PASSWORD }),
   });
   expect(login.status).toBe(200);
-  ({ token, org_id: orgId } = (await login.json()) as { token: string; org_id: string });
+  ({ token, org_id: orgId } = (await login.json()) as {
+    token: string;
+    org_id: string;
+  });
   personId = (
-    await api<{ id: string }>("POST", "/api/staff", { org_id: orgId, full_name: NAME, skill_ids: [] })
+    await api<{ id: string }>("POST", "/api/staff", {
+      org_id: orgId,
+      full_name: NAME,
+      skill_ids: [],
+    })
   ).id;
 }, 90_000);
 
@@ -54,10 +61,20 @@ describe("who's in in the desktop host", () => {
     await host.findText(NAME, 20_000);
     expect(await rowText()).toContain("Not in");
 
-    await api("POST", "/api/clock-admin/in", { org_id: orgId, staff_id: personId });
-    await expect.poll(rowText, { timeout: 12_000, interval: 500 }).toContain("Manual");
+    await api("POST", "/api/clock-admin/in", {
+      org_id: orgId,
+      staff_id: personId,
+    });
+    await expect
+      .poll(rowText, { timeout: 12_000, interval: 500 })
+      .toContain("Manual");
 
-    await api("POST", "/api/clock-admin/out", { org_id: orgId, staff_id: personId });
-    await expect.poll(rowText, { timeout: 12_000, interval: 500 }).toContain("Not in");
+    await api("POST", "/api/clock-admin/out", {
+      org_id: orgId,
+      staff_id: personId,
+    });
+    await expect
+      .poll(rowText, { timeout: 12_000, interval: 500 })
+      .toContain("Not in");
   });
 });

@@ -4,7 +4,11 @@
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type RunningHost } from "../support/host";
-import { freePort, startService, type RunningService } from "../support/service";
+import {
+  freePort,
+  startService,
+  type RunningService,
+} from "../support/service";
 
 const dir = process.env.SCREENSHOT_DIR ?? "/tmp";
 
@@ -31,7 +35,9 @@ describe("desktop host without its service", () => {
     await host.fill('input[type="email"]', "owner@demo.rotaly.test");
     await host.fill('input[type="password"]', "demo-password");
     await host.clickXPath('//button[normalize-space()="Sign in"]');
-    await host.findText(`Can't reach the scheduling service at http://127.0.0.1:${port}. Retrying…`);
+    await host.findText(
+      `Can't reach the scheduling service at http://127.0.0.1:${port}. Retrying…`,
+    );
     await host.screenshot(path.join(dir, "host-notice.png"));
 
     service = await startService({ port });
@@ -42,7 +48,8 @@ describe("desktop host without its service", () => {
         `document.body.innerText.includes("Can't reach the scheduling service at")`,
       )
     ) {
-      if (Date.now() > deadline) throw new Error("the notice stayed after the service started");
+      if (Date.now() > deadline)
+        throw new Error("the notice stayed after the service started");
       await new Promise((resolve) => setTimeout(resolve, 500));
     }
     expect(new URL(await host.currentUrl()).pathname).toBe("/login");

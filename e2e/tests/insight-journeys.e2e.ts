@@ -7,7 +7,13 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser } from "../support/browser";
 import { startService, type RunningService } from "../support/service";
-import { chooseReport, dashboardSettled, runReport, signInAs, walkInsightScreens } from "./insight-support";
+import {
+  chooseReport,
+  dashboardSettled,
+  runReport,
+  signInAs,
+  walkInsightScreens,
+} from "./insight-support";
 import { api, parseCsv, type Shift } from "./schedule-support";
 
 const dir = process.env.SCREENSHOT_DIR ?? "/tmp";
@@ -26,7 +32,9 @@ afterAll(async () => {
 });
 
 async function box(page: Page, title: string) {
-  const found = await page.getByRole("region", { name: title, exact: true }).boundingBox();
+  const found = await page
+    .getByRole("region", { name: title, exact: true })
+    .boundingBox();
   if (!found) throw new Error(`no widget ${title}`);
   return found;
 }
@@ -45,7 +53,11 @@ async function exportedCsv(
 
 describe("the dashboard", () => {
   it("keeps an arrangement made in one browser for the same user in another", async () => {
-    const first = await signInAs(browser, service.baseUrl, "manager@demo.rotaly.test");
+    const first = await signInAs(
+      browser,
+      service.baseUrl,
+      "manager@demo.rotaly.test",
+    );
     const page = first.page;
     await page.goto(`${service.baseUrl}/dashboard`);
     await dashboardSettled(page);
@@ -54,14 +66,20 @@ describe("the dashboard", () => {
     const before = await box(page, target);
 
     await page.getByRole("button", { name: "Edit" }).click();
-    const header = page.getByRole("region", { name: target, exact: true }).locator("header");
+    const header = page
+      .getByRole("region", { name: target, exact: true })
+      .locator("header");
     const grip = await header.boundingBox();
     if (!grip) throw new Error("no header");
     // Three columns to the left and four rows down: whole cells, whatever the pointer's rest.
     const pitch = (before.width + 12) / 5;
     await page.mouse.move(grip.x + 20, grip.y + 10);
     await page.mouse.down();
-    await page.mouse.move(grip.x + 20 - pitch * 3 - 10, grip.y + 10 + 42 * 4 + 8, { steps: 8 });
+    await page.mouse.move(
+      grip.x + 20 - pitch * 3 - 10,
+      grip.y + 10 + 42 * 4 + 8,
+      { steps: 8 },
+    );
     await page.mouse.up();
     await page.getByRole("button", { name: "Add widget" }).click();
     await page
@@ -74,7 +92,11 @@ describe("the dashboard", () => {
     expect(Math.round(moved.y - before.y)).toBe(42 * 4);
     await page.waitForTimeout(1500); // the layout is saved 800 ms after the last change
 
-    const second = await signInAs(browser, service.baseUrl, "manager@demo.rotaly.test");
+    const second = await signInAs(
+      browser,
+      service.baseUrl,
+      "manager@demo.rotaly.test",
+    );
     await second.page.goto(`${service.baseUrl}/dashboard`);
     await second.page.getByRole("region", { name: "Who's In Now" }).waitFor();
     const there = await box(second.page, target);
@@ -84,19 +106,37 @@ describe("the dashboard", () => {
   }, 120_000);
 
   it("shows a scheduler no money, and the service refuses it the money too", async () => {
-    const { context, page } = await signInAs(browser, service.baseUrl, "scheduler@demo.rotaly.test");
+    const { context, page } = await signInAs(
+      browser,
+      service.baseUrl,
+      "scheduler@demo.rotaly.test",
+    );
     await page.goto(`${service.baseUrl}/dashboard`);
     await dashboardSettled(page);
     await page.getByRole("region", { name: "Total Shifts" }).waitFor();
-    for (const title of ["Revenue", "Labor Cost", "Margin", "Revenue vs Cost", "Top Clients by Revenue"]) {
-      expect(await page.getByRole("region", { name: title, exact: true }).count()).toBe(0);
+    for (const title of [
+      "Revenue",
+      "Labor Cost",
+      "Margin",
+      "Revenue vs Cost",
+      "Top Clients by Revenue",
+    ]) {
+      expect(
+        await page.getByRole("region", { name: title, exact: true }).count(),
+      ).toBe(0);
     }
     await page.getByRole("button", { name: "Edit" }).click();
     await page.getByRole("button", { name: "Add widget" }).click();
-    expect(await page.getByRole("group", { name: "Financial" }).count()).toBe(0);
+    expect(await page.getByRole("group", { name: "Financial" }).count()).toBe(
+      0,
+    );
     const now = new Date();
     const query = `?from=${encodeURIComponent(new Date(now.getTime() - 7 * 864e5).toISOString())}&to=${encodeURIComponent(now.toISOString())}`;
-    for (const path of ["/api/financial/summary", "/api/financial/margin", "/api/audit-log"]) {
+    for (const path of [
+      "/api/financial/summary",
+      "/api/financial/margin",
+      "/api/audit-log",
+    ]) {
       const answer = await page.request.get(service.baseUrl + path + query);
       expect([path, answer.status()]).toEqual([path, 403]);
     }
@@ -104,25 +144,40 @@ describe("the dashboard", () => {
   }, 120_000);
 
   it("opens a client's margin into its visits", async () => {
-    const { context, page } = await signInAs(browser, service.baseUrl, "owner@demo.rotaly.test");
+    const { context, page } = await signInAs(
+      browser,
+      service.baseUrl,
+      "owner@demo.rotaly.test",
+    );
     await page.goto(`${service.baseUrl}/dashboard`);
     await dashboardSettled(page);
-    await page.getByRole("region", { name: "Margin" }).getByRole("button", { name: "By client" }).click();
+    await page
+      .getByRole("region", { name: "Margin" })
+      .getByRole("button", { name: "By client" })
+      .click();
     const dialog = page.getByRole("dialog", { name: "Margin by client" });
     const first = dialog.locator("tbody tr").first();
     await first.waitFor();
     // Losses lead, in red: the demo has a client served at a loss.
-    await expect(first.locator(".text-red-700").count()).resolves.toBeGreaterThan(0);
+    await expect(
+      first.locator(".text-red-700").count(),
+    ).resolves.toBeGreaterThan(0);
     await first.getByRole("button").click();
     await dialog.locator("tbody table tbody tr").first().waitFor();
-    expect(await dialog.locator("tbody table tbody tr").count()).toBeGreaterThan(0);
+    expect(
+      await dialog.locator("tbody table tbody tr").count(),
+    ).toBeGreaterThan(0);
     await context.close();
   }, 120_000);
 });
 
 describe("the reports", () => {
   it("runs each report, exports what the table shows, and prints without the form", async () => {
-    const { context, page } = await signInAs(browser, service.baseUrl, "owner@demo.rotaly.test");
+    const { context, page } = await signInAs(
+      browser,
+      service.baseUrl,
+      "owner@demo.rotaly.test",
+    );
     await page.goto(`${service.baseUrl}/reports`);
     await page.getByRole("button", { name: /^Report type/ }).click();
     const labels = (await page.getByRole("option").allTextContents()).map((t) =>
@@ -138,15 +193,30 @@ describe("the reports", () => {
     );
     await page.keyboard.press("Escape");
     const expectations: Record<string, { stem: string; header: string[] }> = {
-      "Staff Hours": { stem: "staff-hours", header: ["Name", "Shifts", "Total Hours"] },
-      "Client Visits": { stem: "client-visits", header: ["Client", "Visits", "Total Hours"] },
+      "Staff Hours": {
+        stem: "staff-hours",
+        header: ["Name", "Shifts", "Total Hours"],
+      },
+      "Client Visits": {
+        stem: "client-visits",
+        header: ["Client", "Visits", "Total Hours"],
+      },
       "Unfilled Shifts": {
         stem: "unfilled-shifts",
         header: ["Date", "Start", "End", "Min Staff", "Assigned"],
       },
       "Shift Roster": {
         stem: "shift-roster",
-        header: ["Date", "Start", "End", "Status", "Client", "Service Type", "Location", "Staff"],
+        header: [
+          "Date",
+          "Start",
+          "End",
+          "Status",
+          "Client",
+          "Service Type",
+          "Location",
+          "Staff",
+        ],
       },
       "Shift Variance": {
         stem: "shift-variance",
@@ -180,17 +250,22 @@ describe("the reports", () => {
       if (!label || !expectations[label]) continue;
       await chooseReport(page, label);
       const forecast = label.endsWith("Demand");
-      await page.getByRole("button", { name: forecast ? "Next 4 weeks" : "This month" }).click();
+      await page
+        .getByRole("button", { name: forecast ? "Next 4 weeks" : "This month" })
+        .click();
       await runReport(page);
       const table = page.getByRole("region", { name: label });
       await table.waitFor();
       const shown = await table.locator("tbody tr").count();
       const { name, rows, text } = await exportedCsv(page);
       expect(name).toMatch(
-        new RegExp(`^${expectations[label].stem}-\\d{4}-\\d{2}-\\d{2}_to_\\d{4}-\\d{2}-\\d{2}\\.csv$`),
+        new RegExp(
+          `^${expectations[label].stem}-\\d{4}-\\d{2}-\\d{2}_to_\\d{4}-\\d{2}-\\d{2}\\.csv$`,
+        ),
       );
       expect(Object.keys(rows[0] ?? {})).toEqual(expectations[label].header);
-      const totals = label === "Staff Hours" || label === "Client Visits" ? 1 : 0;
+      const totals =
+        label === "Staff Hours" || label === "Client Visits" ? 1 : 0;
       expect([label, rows.length]).toEqual([label, shown - totals]);
       expect(text.endsWith("\n")).toBe(false);
       if (label === "Shift Variance") {
@@ -201,7 +276,9 @@ describe("the reports", () => {
       }
       if (label === "Client Demand") {
         // The backtest arrives with the forecast, possibly after the table is drawn.
-        const accuracy = page.getByText(/^Over the last 4 weeks this forecast was off by \d+% on average$/);
+        const accuracy = page.getByText(
+          /^Over the last 4 weeks this forecast was off by \d+% on average$/,
+        );
         await accuracy.waitFor();
         expect(await accuracy.count()).toBe(1);
       }
@@ -212,10 +289,17 @@ describe("the reports", () => {
     await page.getByRole("region", { name: "Staff Hours" }).waitFor();
     await page.emulateMedia({ media: "print" });
     expect(await page.getByTestId("report-form").isVisible()).toBe(false);
-    expect(await page.getByRole("button", { name: "Print" }).isVisible()).toBe(false);
-    expect(await page.getByRole("region", { name: "Staff Hours" }).isVisible()).toBe(true);
+    expect(await page.getByRole("button", { name: "Print" }).isVisible()).toBe(
+      false,
+    );
+    expect(
+      await page.getByRole("region", { name: "Staff Hours" }).isVisible(),
+    ).toBe(true);
     expect(await page.getByRole("navigation").first().isVisible()).toBe(false);
-    await page.screenshot({ path: path.join(dir, "insight-print-preview.png"), fullPage: true });
+    await page.screenshot({
+      path: path.join(dir, "insight-print-preview.png"),
+      fullPage: true,
+    });
     await page.emulateMedia({ media: "screen" });
     expect(await page.getByTestId("report-form").isVisible()).toBe(true);
     await context.close();
@@ -224,11 +308,20 @@ describe("the reports", () => {
 
 describe("the audit log", () => {
   it("finds a shift edit with its before and after", async () => {
-    const { context, page } = await signInAs(browser, service.baseUrl, "manager@demo.rotaly.test");
+    const { context, page } = await signInAs(
+      browser,
+      service.baseUrl,
+      "manager@demo.rotaly.test",
+    );
     const from = new Date(Date.now() + 2 * 864e5);
     const to = new Date(Date.now() + 9 * 864e5);
     const query = `?from=${encodeURIComponent(from.toISOString())}&to=${encodeURIComponent(to.toISOString())}`;
-    const shifts = await api<Shift[]>(page, service.baseUrl, "GET", `/api/shifts${query}`);
+    const shifts = await api<Shift[]>(
+      page,
+      service.baseUrl,
+      "GET",
+      `/api/shifts${query}`,
+    );
     // A one-off shift, sent back whole: fields left out of an update are cleared.
     const shift = shifts.find((s) => s.status !== "cancelled" && !s.series_id)!;
     const whole = shift as Shift & { service_type_id?: string | null };
@@ -253,33 +346,51 @@ describe("the audit log", () => {
     await expect(row.first().textContent()).resolves.toContain("Marcus Reid");
     await row.first().click();
     await page.getByText(note).first().waitFor();
-    expect(await page.getByRole("heading", { name: "Before" }).count()).toBeGreaterThan(0);
+    expect(
+      await page.getByRole("heading", { name: "Before" }).count(),
+    ).toBeGreaterThan(0);
 
     const { name, rows } = await exportedCsv(page);
     expect(name).toBe("audit-log.csv");
-    expect(rows.some((r) => r["Record ID"] === shift.id && r.Action === "updated")).toBe(true);
+    expect(
+      rows.some((r) => r["Record ID"] === shift.id && r.Action === "updated"),
+    ).toBe(true);
     await context.close();
   }, 120_000);
 });
 
 describe.each(["light", "dark"] as const)("insight screens in %s", (scheme) => {
   it("draws every stop", async () => {
-    const { context, page } = await signInAs(browser, service.baseUrl, "owner@demo.rotaly.test", {
-      colorScheme: scheme,
-    });
+    const { context, page } = await signInAs(
+      browser,
+      service.baseUrl,
+      "owner@demo.rotaly.test",
+      {
+        colorScheme: scheme,
+      },
+    );
     await page.evaluate(
-      (mode) => localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 })),
+      (mode) =>
+        localStorage.setItem(
+          "rotaly-theme",
+          JSON.stringify({ state: { mode }, version: 0 }),
+        ),
       scheme,
     );
     await walkInsightScreens(page, service.baseUrl, async (name) => {
       await page.waitForTimeout(300);
       await page.screenshot({
-        path: path.join(dir, `insight-${name.replace(/[^a-z]+/gi, "-")}-${scheme}.png`),
+        path: path.join(
+          dir,
+          `insight-${name.replace(/[^a-z]+/gi, "-")}-${scheme}.png`,
+        ),
       });
     });
-    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(
-      scheme === "dark",
-    );
+    expect(
+      await page.evaluate(() =>
+        document.documentElement.classList.contains("dark"),
+      ),
+    ).toBe(scheme === "dark");
     await context.close();
   }, 180_000);
 });

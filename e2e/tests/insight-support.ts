@@ -29,9 +29,13 @@ export async function signInAs(
 /** Waits until no widget says "Loading…" any more. */
 export async function dashboardSettled(page: Page): Promise<void> {
   await page.getByTestId("widget-grid").waitFor();
-  await page.waitForFunction(() => !document.body.innerText.includes("Loading…"), undefined, {
-    timeout: 20_000,
-  });
+  await page.waitForFunction(
+    () => !document.body.innerText.includes("Loading…"),
+    undefined,
+    {
+      timeout: 20_000,
+    },
+  );
 }
 
 export async function chooseReport(page: Page, label: string): Promise<void> {
@@ -58,7 +62,10 @@ export async function walkInsightScreens(
   await visit("dashboard editing");
   await page.getByRole("button", { name: "Done" }).click();
 
-  await page.getByRole("region", { name: "Margin" }).getByRole("button", { name: "By client" }).click();
+  await page
+    .getByRole("region", { name: "Margin" })
+    .getByRole("button", { name: "By client" })
+    .click();
   const dialog = page.getByRole("dialog", { name: "Margin by client" });
   await dialog.locator("tbody tr").first().waitFor();
   await dialog.locator("tbody button[aria-expanded]").first().click();

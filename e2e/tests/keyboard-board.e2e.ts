@@ -3,22 +3,24 @@
 // pasting a shift into a person's day, the "?" sheet and Enter on a day. Pictures of a focused
 // cell and the sheet in light and dark go to SCREENSHOT_DIR (default /tmp).
 import path from "node:path";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { seriousViolations } from "../support/a11y";
-import { launchBrowser } from "../support/browser";
-import { startService, type RunningService } from "../support/service";
+import type { RunningService } from "../support/service";
 import {
   addDaysText,
   api,
   BROWSER_ZONE,
+  closeJourney,
+  type Journey,
   locationId,
   offsetMinutes,
+  openJourney,
   openSchedule,
   range,
+  type Shift,
   signedInPage,
   wall,
-  type Shift,
 } from "./schedule-support";
 
 const dir = process.env.SCREENSHOT_DIR ?? "/tmp";
@@ -26,8 +28,7 @@ const ZONE = "Europe/London";
 const MARK = "kb-journey";
 
 let service: RunningService;
-let browser: Browser;
-let context: BrowserContext;
+let journey: Journey | undefined;
 let page: Page;
 let orgId: string;
 let london: string;
@@ -92,9 +93,8 @@ async function said(): Promise<string> {
 }
 
 beforeAll(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  ({ context, page } = await signedInPage(browser, service.baseUrl));
+  journey = await openJourney();
+  ({ service, page } = journey);
   ({ org_id: orgId } = await api<{ org_id: string }>(
     page,
     service.baseUrl,
@@ -106,11 +106,7 @@ beforeAll(async () => {
   days = Array.from({ length: 7 }, (_, i) => addDaysText(today, i));
 });
 
-afterAll(async () => {
-  await context?.close();
-  await browser?.close();
-  await service?.stop();
-});
+afterAll(() => closeJourney(journey));
 
 describe("the week board from the keyboard", () => {
   let oneOff: Shift;
@@ -292,7 +288,7 @@ describe("the week board from the keyboard", () => {
 describe.each(["light", "dark"] as const)("pictures in %s", (scheme) => {
   it("a focused cell and the key sheet", async () => {
     const { context: own, page: p } = await signedInPage(
-      browser,
+      journey!.browser,
       service.baseUrl,
       { colorScheme: scheme },
     );

@@ -51,7 +51,9 @@ async function tabTo(name: RegExp, limit = 80): Promise<void> {
     if (name.test(current)) return;
     passed.push(current);
   }
-  throw new Error(`${name} is not reachable with Tab; the focus went through: ${passed.join(" | ")}`);
+  throw new Error(
+    `${name} is not reachable with Tab; the focus went through: ${passed.join(" | ")}`,
+  );
 }
 
 describe("with the keyboard alone", () => {
@@ -92,10 +94,14 @@ describe("with the keyboard alone", () => {
       page,
       service.baseUrl,
       "GET",
-      "/api/shifts" + range(new Date(now - 2 * 86_400_000), new Date(now + 3 * 86_400_000)),
+      "/api/shifts" +
+        range(new Date(now - 2 * 86_400_000), new Date(now + 3 * 86_400_000)),
     );
     const created = shifts.filter((s) => s.notes === "typed without a mouse");
     expect(created).toHaveLength(1);
-    await page.locator(`[data-shift-id="${created[0].id}"]`).first().waitFor({ state: "attached" });
+    await page
+      .locator(`[data-shift-id="${created[0].id}"]`)
+      .first()
+      .waitFor({ state: "attached" });
   });
 });

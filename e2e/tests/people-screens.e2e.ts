@@ -25,18 +25,31 @@ afterAll(async () => {
 
 describe.each(["light", "dark"] as const)("people screens in %s", (scheme) => {
   it("draws every screen and dialog", async () => {
-    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
+    const { context, page } = await signedInPage(browser, service.baseUrl, {
+      colorScheme: scheme,
+    });
     await page.evaluate(
-      (mode) => localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 })),
+      (mode) =>
+        localStorage.setItem(
+          "rotaly-theme",
+          JSON.stringify({ state: { mode }, version: 0 }),
+        ),
       scheme,
     );
     const taken: string[] = [];
     await walkPeopleScreens(page, service.baseUrl, async (name) => {
-      const file = path.join(dir, `people-${name.replace(/[^a-z]+/gi, "-")}-${scheme}.png`);
+      const file = path.join(
+        dir,
+        `people-${name.replace(/[^a-z]+/gi, "-")}-${scheme}.png`,
+      );
       await page.screenshot({ path: file });
       taken.push(file);
     });
-    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(scheme === "dark");
+    expect(
+      await page.evaluate(() =>
+        document.documentElement.classList.contains("dark"),
+      ),
+    ).toBe(scheme === "dark");
     expect(taken.length).toBeGreaterThan(10);
     await context.close();
   }, 120_000);

@@ -24,11 +24,14 @@ export async function walkPeopleScreens(
   await page.getByText("Invite pending").first().waitFor();
   await visit("staff directory");
 
-  const rowOf = (name: string) => page.locator("tbody tr").filter({ hasText: name });
+  const rowOf = (name: string) =>
+    page.locator("tbody tr").filter({ hasText: name });
   const search = page.getByRole("searchbox");
 
   await search.fill(withLogin.full_name);
-  await rowOf(withLogin.full_name).getByRole("button", { name: "Edit" }).click();
+  await rowOf(withLogin.full_name)
+    .getByRole("button", { name: "Edit" })
+    .click();
   const editor = page.getByRole("dialog", { name: withLogin.full_name });
   await editor.waitFor();
   await visit("staff editor");
@@ -40,21 +43,27 @@ export async function walkPeopleScreens(
   await visit("staff editor, rates");
   await editor.getByRole("button", { name: "Cancel" }).click();
 
-  await rowOf(withLogin.full_name).getByRole("button", { name: "Set availability" }).click();
+  await rowOf(withLogin.full_name)
+    .getByRole("button", { name: "Set availability" })
+    .click();
   const availability = page.getByRole("dialog", { name: "Availability" });
   await availability.waitFor();
   await page.waitForTimeout(300);
   await visit("availability dialog");
   await availability.getByRole("button", { name: "Cancel" }).click();
 
-  await rowOf(withLogin.full_name).getByRole("button", { name: "Reset password" }).click();
+  await rowOf(withLogin.full_name)
+    .getByRole("button", { name: "Reset password" })
+    .click();
   const reset = page.getByRole("dialog", { name: "Reset Password" });
   await reset.waitFor();
   await visit("reset password dialog");
   await reset.getByRole("button", { name: "Cancel" }).click();
 
   await search.fill(without.full_name);
-  await rowOf(without.full_name).getByRole("button", { name: "Set up mobile login" }).click();
+  await rowOf(without.full_name)
+    .getByRole("button", { name: "Set up mobile login" })
+    .click();
   const login = page.getByRole("dialog", { name: "Set Up Mobile Login" });
   await login.waitFor();
   await login.getByRole("button", { name: "Create Login" }).click();
@@ -63,21 +72,38 @@ export async function walkPeopleScreens(
   await login.getByRole("button", { name: "Invite existing user" }).click();
   await page.getByRole("dialog", { name: "Invite Existing User" }).waitFor();
   await visit("invite dialog");
-  await page.getByRole("dialog", { name: "Invite Existing User" }).getByRole("button", { name: "Cancel" }).click();
+  await page
+    .getByRole("dialog", { name: "Invite Existing User" })
+    .getByRole("button", { name: "Cancel" })
+    .click();
 
-  await rowOf(without.full_name).getByRole("button", { name: "Deactivate" }).click();
-  await page.getByRole("alertdialog", { name: "Deactivate staff member" }).waitFor();
+  await rowOf(without.full_name)
+    .getByRole("button", { name: "Deactivate" })
+    .click();
+  await page
+    .getByRole("alertdialog", { name: "Deactivate staff member" })
+    .waitFor();
   await page.waitForTimeout(300);
   await visit("deactivation");
-  await page.getByRole("alertdialog").getByRole("button", { name: "Cancel" }).click();
+  await page
+    .getByRole("alertdialog")
+    .getByRole("button", { name: "Cancel" })
+    .click();
 
   // The profile of someone with shifts this week, a shift's panel and a peek card.
   const from = new Date(Date.now() - 86_400_000);
   const to = new Date(Date.now() + 7 * 86_400_000);
   const range = `?from=${encodeURIComponent(from.toISOString())}&to=${encodeURIComponent(to.toISOString())}`;
-  const held = await api<{ shift_id: string; staff_id: string }[]>(page, baseUrl, "GET", "/api/shifts/assignments" + range);
+  const held = await api<{ shift_id: string; staff_id: string }[]>(
+    page,
+    baseUrl,
+    "GET",
+    "/api/shifts/assignments" + range,
+  );
   const profiled = held[0];
-  await page.goto(`${baseUrl}/staff/${profiled.staff_id}?shift=${profiled.shift_id}`);
+  await page.goto(
+    `${baseUrl}/staff/${profiled.staff_id}?shift=${profiled.shift_id}`,
+  );
   const panel = page.getByRole("complementary", { name: "Shift details" });
   await panel.waitFor();
   await page.locator("[data-shift-id]").first().waitFor({ state: "attached" });
@@ -92,7 +118,11 @@ export async function walkPeopleScreens(
   await page.goto(`${baseUrl}/clients`);
   await page.locator("tbody tr").first().waitFor();
   await visit("client directory");
-  await page.locator("tbody tr").first().getByRole("button", { name: "Edit" }).click();
+  await page
+    .locator("tbody tr")
+    .first()
+    .getByRole("button", { name: "Edit" })
+    .click();
   const clientEditor = page.getByRole("dialog");
   await clientEditor.waitFor();
   await visit("client editor");

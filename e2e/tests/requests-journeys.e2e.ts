@@ -17,31 +17,50 @@ let orgZone: string;
 const STAFF_EMAIL = "robin.asks@staff.example.test";
 const STAFF_NAME = "Robin Asks";
 const STAFF_PASSWORD = "asks-pass-123";
-const PEOPLE = [STAFF_NAME, "Sam Giver", "Tess Cover", "Uri Claim", "Vic Rival", "Wyn Away", "Xan Leave"];
+const PEOPLE = [
+  STAFF_NAME,
+  "Sam Giver",
+  "Tess Cover",
+  "Uri Claim",
+  "Vic Rival",
+  "Wyn Away",
+  "Xan Leave",
+];
 const ids = new Map<string, string>();
 
 const call = <T>(method: string, path: string, body?: unknown) =>
   api<T>(owner, service.baseUrl, method, path, body);
 
 /** Today's date in the organisation's zone, moved by `days`. */
-const orgDay = (days: number) => addDaysText(wall(new Date(), orgZone).slice(0, 10), days);
+const orgDay = (days: number) =>
+  addDaysText(wall(new Date(), orgZone).slice(0, 10), days);
 
 /** The instant of a wall-clock time in the organisation's zone on `day`. */
 function orgInstant(day: string, hour: number): string {
   // Two rounds of offset correction: enough away from a change of the zone's clock.
   let guess = Date.parse(`${day}T${String(hour).padStart(2, "0")}:00:00Z`);
   for (let i = 0; i < 2; i++) {
-    const shown = Date.parse(wall(new Date(guess), orgZone).replace(" ", "T") + ":00Z");
-    guess += Date.parse(`${day}T${String(hour).padStart(2, "0")}:00:00Z`) - shown;
+    const shown = Date.parse(
+      wall(new Date(guess), orgZone).replace(" ", "T") + ":00Z",
+    );
+    guess +=
+      Date.parse(`${day}T${String(hour).padStart(2, "0")}:00:00Z`) - shown;
   }
   return new Date(guess).toISOString();
 }
 
-async function shiftOn(day: string, hour: number, hours: number, open = false): Promise<string> {
+async function shiftOn(
+  day: string,
+  hour: number,
+  hours: number,
+  open = false,
+): Promise<string> {
   const shift = await call<{ id: string }>("POST", "/api/shifts", {
     org_id: orgId,
     start_at: orgInstant(day, hour),
-    end_at: new Date(Date.parse(orgInstant(day, hour)) + hours * 3_600_000).toISOString(),
+    end_at: new Date(
+      Date.parse(orgInstant(day, hour)) + hours * 3_600_000,
+    ).toISOString(),
     publish: true,
   });
   if (open)
@@ -57,14 +76,25 @@ const assign = (shiftId: string, name: string) =>
   });
 
 const assigned = async (shiftId: string) =>
-  (await call<{ staff_id: string }[]>("GET", `/api/shifts/${shiftId}/assignments`)).map((a) => a.staff_id);
+  (
+    await call<{ staff_id: string }[]>(
+      "GET",
+      `/api/shifts/${shiftId}/assignments`,
+    )
+  ).map((a) => a.staff_id);
 
 beforeAll(async () => {
   service = await startService();
   browser = await launchBrowser();
   ({ page: owner } = await signedInPage(browser, service.baseUrl));
-  ({ org_id: orgId } = await call<{ org_id: string }>("GET", "/api/auth/session"));
-  const zone = await call<string | { timezone: string }>("GET", "/api/settings/timezone");
+  ({ org_id: orgId } = await call<{ org_id: string }>(
+    "GET",
+    "/api/auth/session",
+  ));
+  const zone = await call<string | { timezone: string }>(
+    "GET",
+    "/api/settings/timezone",
+  );
   orgZone = typeof zone === "string" ? zone : zone.timezone;
   for (const name of PEOPLE) {
     const person = await call<{ id: string }>("POST", "/api/staff", {
@@ -86,7 +116,8 @@ afterAll(async () => {
   await service?.stop();
 });
 
-const row = (page: Page, name: string) => page.locator("tbody tr").filter({ hasText: name });
+const row = (page: Page, name: string) =>
+  page.locator("tbody tr").filter({ hasText: name });
 
 describe("request journeys", () => {
   it("approves a swap on the requests screen and the shift moves to the colleague", async () => {
@@ -109,7 +140,9 @@ describe("request journeys", () => {
     await line.getByRole("button", { name: "Approve" }).click();
     await expect.poll(() => line.count()).toBe(0);
     await owner.getByRole("button", { name: /^All/ }).click();
-    await expect.poll(() => row(owner, "Sam Giver").textContent()).toContain("Approved");
+    await expect
+      .poll(() => row(owner, "Sam Giver").textContent())
+      .toContain("Approved");
     expect(await assigned(shift)).toEqual([ids.get("Tess Cover")]);
   });
 
@@ -137,8 +170,12 @@ describe("request journeys", () => {
     await owner.goto(`${service.baseUrl}/swap-requests`);
     await owner.getByRole("tab", { name: /Open Shifts/ }).click();
     await owner.getByRole("button", { name: /^All/ }).click();
-    await expect.poll(() => row(owner, "Vic Rival").first().textContent()).toContain("Declined");
-    expect(await row(owner, "Uri Claim").first().textContent()).toContain("Approved");
+    await expect
+      .poll(() => row(owner, "Vic Rival").first().textContent())
+      .toContain("Declined");
+    expect(await row(owner, "Uri Claim").first().textContent()).toContain(
+      "Approved",
+    );
   });
 
   it("approves time off over held shifts and reads the notice", async () => {
@@ -174,7 +211,9 @@ describe("request journeys", () => {
       viewport: { width: 360, height: 760 },
     });
     const page = await phone.newPage();
-    page.on("pageerror", (error) => console.error("page error:", error.message));
+    page.on("pageerror", (error) =>
+      console.error("page error:", error.message),
+    );
     await page.goto(`${service.baseUrl}/staff/`);
     await page.getByLabel("Email").fill(STAFF_EMAIL);
     await page.getByLabel("Password").fill(STAFF_PASSWORD);
@@ -188,7 +227,10 @@ describe("request journeys", () => {
     await ask.getByLabel("Last day").fill(orgDay(21));
     await ask.getByLabel("Kind").selectOption("personal");
     await ask.getByRole("button", { name: "Ask for time off" }).click();
-    await page.getByRole("status").filter({ hasText: "Time off requested." }).waitFor();
+    await page
+      .getByRole("status")
+      .filter({ hasText: "Time off requested." })
+      .waitFor();
 
     const offer = page.locator("section", {
       has: page.getByRole("heading", { name: "Offer one of my shifts" }),
@@ -204,9 +246,13 @@ describe("request journeys", () => {
 
     await owner.goto(`${service.baseUrl}/swap-requests`);
     await owner.getByRole("tab", { name: /Time Off/ }).click();
-    await row(owner, STAFF_NAME).getByRole("button", { name: "Decline" }).click();
+    await row(owner, STAFF_NAME)
+      .getByRole("button", { name: "Decline" })
+      .click();
     await owner.getByRole("tab", { name: /Open Shifts/ }).click();
-    await row(owner, STAFF_NAME).getByRole("button", { name: "Approve" }).click();
+    await row(owner, STAFF_NAME)
+      .getByRole("button", { name: "Approve" })
+      .click();
     // The page lists the soonest open shift first: the demo's or ours, whichever was claimed.
     await expect
       .poll(async () => {
@@ -243,10 +289,14 @@ describe("request journeys", () => {
       manager_note: null,
     });
     const shift = await shiftOn(orgDay(2), 10, 3);
-    const judged = await call<{ staff_id: string; reasons: { code: string; text: string }[] }[]>(
+    const judged = await call<
+      { staff_id: string; reasons: { code: string; text: string }[] }[]
+    >(
       "GET",
       `/api/shifts/${shift}/eligibility?start_at=${encodeURIComponent(orgInstant(away, 10))}&end_at=${encodeURIComponent(
-        new Date(Date.parse(orgInstant(away, 10)) + 3 * 3_600_000).toISOString(),
+        new Date(
+          Date.parse(orgInstant(away, 10)) + 3 * 3_600_000,
+        ).toISOString(),
       )}`,
     );
     const reason = judged
@@ -257,24 +307,38 @@ describe("request journeys", () => {
     await owner.goto(`${service.baseUrl}/schedule`);
     await owner.getByPlaceholder("Filter staff…").fill("Xan Leave");
     const card = owner.locator(`[data-row="open"] [data-shift-id="${shift}"]`);
-    const target = owner.locator(`[data-row="${ids.get("Xan Leave")}"] [data-day="${away}"]`);
+    const target = owner.locator(
+      `[data-row="${ids.get("Xan Leave")}"] [data-day="${away}"]`,
+    );
     await card.scrollIntoViewIfNeeded();
     await card.hover();
     await owner.mouse.down();
     const box = (await target.boundingBox())!;
     const cardBox = (await card.boundingBox())!;
     // A native drag starts after the pointer has moved a little; dragover follows each move.
-    await owner.mouse.move(cardBox.x + cardBox.width / 2 + 6, cardBox.y + cardBox.height / 2 + 6);
-    await owner.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 8 });
-    await owner.mouse.move(box.x + box.width / 2 + 2, box.y + box.height / 2 + 2, { steps: 2 });
+    await owner.mouse.move(
+      cardBox.x + cardBox.width / 2 + 6,
+      cardBox.y + cardBox.height / 2 + 6,
+    );
+    await owner.mouse.move(box.x + box.width / 2, box.y + box.height / 2, {
+      steps: 8,
+    });
+    await owner.mouse.move(
+      box.x + box.width / 2 + 2,
+      box.y + box.height / 2 + 2,
+      { steps: 2 },
+    );
     const shown = owner.getByRole("status", {
       name: "Why this person cannot take the shift",
     });
     await shown.waitFor({ timeout: 10_000 });
     expect(await shown.textContent()).toContain(reason!.text);
-    expect(await shown.locator('[data-reason="time_off"]').getAttribute("class")).toContain("text-red");
+    expect(
+      await shown.locator('[data-reason="time_off"]').getAttribute("class"),
+    ).toContain("text-red");
     const picture = process.env.SCREENSHOT_DIR;
-    if (picture) await owner.screenshot({ path: `${picture}/requests-drag-reasons.png` });
+    if (picture)
+      await owner.screenshot({ path: `${picture}/requests-drag-reasons.png` });
     await owner.mouse.up();
 
     const confirm = owner.getByRole("alertdialog", { name: "Update shift?" });

@@ -29,14 +29,20 @@ describe.each(["light", "dark"] as const)("request screens in %s", (scheme) => {
       colorScheme: scheme,
     });
     await page.evaluate(
-      (mode) => localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 })),
+      (mode) =>
+        localStorage.setItem(
+          "rotaly-theme",
+          JSON.stringify({ state: { mode }, version: 0 }),
+        ),
       scheme,
     );
     await page.goto(`${service.baseUrl}/swap-requests`);
     await page.locator("tbody tr").first().waitFor();
-    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(
-      scheme === "dark",
-    );
+    expect(
+      await page.evaluate(() =>
+        document.documentElement.classList.contains("dark"),
+      ),
+    ).toBe(scheme === "dark");
     for (const [tab, name] of [
       ["Shift Swaps", "swaps"],
       ["Open Shifts", "claims"],
@@ -54,11 +60,16 @@ describe.each(["light", "dark"] as const)("request screens in %s", (scheme) => {
       await page.request.get(`${service.baseUrl}/api/claims?status=pending`)
     ).json()) as { shift_id: string }[];
     await page.goto(`${service.baseUrl}/schedule`);
-    await page.locator("[data-shift-id]").first().waitFor({ state: "attached" });
+    await page
+      .locator("[data-shift-id]")
+      .first()
+      .waitFor({ state: "attached" });
     // The first claimed shift drawn on this week's board.
     let card = page.locator("[data-shift-id]").first();
     for (const claim of claims) {
-      const candidate = page.locator(`[data-shift-id="${claim.shift_id}"]`).first();
+      const candidate = page
+        .locator(`[data-shift-id="${claim.shift_id}"]`)
+        .first();
       if ((await candidate.count()) > 0) {
         card = candidate;
         break;
@@ -82,7 +93,9 @@ describe.each(["light", "dark"] as const)("request screens in %s", (scheme) => {
     });
     const staff = await phone.newPage();
     await staff.goto(`${service.baseUrl}/staff/`);
-    await staff.getByLabel("Email").fill("amelia.carter@staff.demo.rotaly.test");
+    await staff
+      .getByLabel("Email")
+      .fill("amelia.carter@staff.demo.rotaly.test");
     await staff.getByLabel("Password").fill("demo-password");
     await staff.getByRole("button", { name: "Sign in" }).click();
     await staff.getByRole("heading", { name: "My requests" }).waitFor();

@@ -1,38 +1,33 @@
 // The Week view against the real service: creating a shift from the board,
 // dragging it to another day and person, and copying last week twice.
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser } from "../support/browser";
-import { startService, type RunningService } from "../support/service";
+import type { RunningService } from "../support/service";
 import {
   addDaysText,
   api,
+  closeJourney,
+  type Journey,
   locationId,
+  openJourney,
   openSchedule,
   range,
-  signedInPage,
-  wall,
   type Shift,
+  wall,
 } from "./schedule-support";
 
 const LONDON = "Europe/London";
 
 let service: RunningService;
-let browser: Browser;
-let context: BrowserContext;
+let journey: Journey | undefined;
 let page: Page;
 
 beforeAll(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  ({ context, page } = await signedInPage(browser, service.baseUrl));
+  journey = await openJourney();
+  ({ service, page } = journey);
 });
 
-afterAll(async () => {
-  await context?.close();
-  await browser?.close();
-  await service?.stop();
-});
+afterAll(() => closeJourney(journey));
 
 /** Today's date in the browser's zone, where the board's week starts. */
 async function browserToday(): Promise<string> {
@@ -44,7 +39,10 @@ async function browserToday(): Promise<string> {
 
 function londonLabel(instant: string): string {
   return (
-    new Intl.DateTimeFormat("en-US", { timeZone: LONDON, timeZoneName: "short" })
+    new Intl.DateTimeFormat("en-US", {
+      timeZone: LONDON,
+      timeZoneName: "short",
+    })
       .formatToParts(new Date(instant))
       .find((p) => p.type === "timeZoneName")?.value ?? LONDON
   );
@@ -53,7 +51,12 @@ function londonLabel(instant: string): string {
 async function shiftsAround(date: string): Promise<Shift[]> {
   const from = new Date(`${addDaysText(date, -2)}T00:00:00Z`);
   const to = new Date(`${addDaysText(date, 10)}T00:00:00Z`);
-  return api<Shift[]>(page, service.baseUrl, "GET", "/api/shifts" + range(from, to));
+  return api<Shift[]>(
+    page,
+    service.baseUrl,
+    "GET",
+    "/api/shifts" + range(from, to),
+  );
 }
 
 describe("staff board", () => {
@@ -74,31 +77,42 @@ describe("staff board", () => {
     await dialog.getByLabel("Start", { exact: true }).fill("10:00");
     await dialog.getByLabel("End", { exact: true }).fill("14:00");
     await dialog.getByPlaceholder("Optional notes…").fill("e2e board shift");
-    await expect.poll(() => dialog.getByText("Times are in Europe/London.").count()).toBe(1);
+    await expect
+      .poll(() => dialog.getByText("Times are in Europe/London.").count())
+      .toBe(1);
     await dialog.getByRole("button", { name: "Create shift" }).click();
     await dialog.waitFor({ state: "detached" });
 
-    const mine = (await shiftsAround(day)).filter((s) => s.notes === "e2e board shift");
+    const mine = (await shiftsAround(day)).filter(
+      (s) => s.notes === "e2e board shift",
+    );
     expect(mine).toHaveLength(1);
     created = mine[0];
     expect(wall(created.start_at, LONDON)).toBe(`${day} 10:00`);
     expect(wall(created.end_at, LONDON)).toBe(`${day} 14:00`);
-    expect(created.location_id).toBe(await locationId(page, service.baseUrl, "London Office"));
+    expect(created.location_id).toBe(
+      await locationId(page, service.baseUrl, "London Office"),
+    );
 
-    const card = page.locator(`[data-row="open"] [data-day="${day}"] [data-shift-id="${created.id}"]`);
-    await expect.poll(() => card.textContent()).toContain(`10:00am–2:00pm ${londonLabel(created.start_at)}`);
+    const card = page.locator(
+      `[data-row="open"] [data-day="${day}"] [data-shift-id="${created.id}"]`,
+    );
+    await expect
+      .poll(() => card.textContent())
+      .toContain(`10:00am–2:00pm ${londonLabel(created.start_at)}`);
   });
 
   it("drags the shift to the next day and onto a person after confirming", async () => {
-    const staff = await api<{ id: string; full_name: string; active: boolean }[]>(
-      page,
-      service.baseUrl,
-      "GET",
-      "/api/staff",
-    );
-    const person = staff.filter((s) => s.active).sort((a, b) => a.full_name.localeCompare(b.full_name))[0];
+    const staff = await api<
+      { id: string; full_name: string; active: boolean }[]
+    >(page, service.baseUrl, "GET", "/api/staff");
+    const person = staff
+      .filter((s) => s.active)
+      .sort((a, b) => a.full_name.localeCompare(b.full_name))[0];
     const target = addDaysText(day, 1);
-    const targetCell = page.locator(`[data-row="${person.id}"] [data-day="${target}"]`);
+    const targetCell = page.locator(
+      `[data-row="${person.id}"] [data-day="${target}"]`,
+    );
     await targetCell.scrollIntoViewIfNeeded();
     await page.locator(`[data-shift-id="${created.id}"]`).dragTo(targetCell);
 
@@ -106,13 +120,17 @@ describe("staff board", () => {
     await confirm.waitFor();
     const text = await confirm.textContent();
     expect(text).toContain("Move it from ");
-    expect(text).toContain(`(10:00am–2:00pm ${londonLabel(created.start_at)}).`);
+    expect(text).toContain(
+      `(10:00am–2:00pm ${londonLabel(created.start_at)}).`,
+    );
     expect(text).toContain(`Assign it to ${person.full_name}.`);
     await confirm.getByRole("button", { name: "Update shift" }).click();
 
     await expect
       .poll(async () => {
-        const moved = (await shiftsAround(day)).find((s) => s.id === created.id);
+        const moved = (await shiftsAround(day)).find(
+          (s) => s.id === created.id,
+        );
         return moved ? wall(moved.start_at, LONDON) : null;
       })
       .toBe(`${target} 10:00`);
@@ -124,7 +142,11 @@ describe("staff board", () => {
     );
     expect(assignments.map((a) => a.staff_id)).toEqual([person.id]);
     await targetCell.locator(`[data-shift-id="${created.id}"]`).waitFor();
-    expect(await page.locator(`[data-row="open"] [data-shift-id="${created.id}"]`).count()).toBe(0);
+    expect(
+      await page
+        .locator(`[data-row="open"] [data-shift-id="${created.id}"]`)
+        .count(),
+    ).toBe(0);
   });
 
   it("copies last week, and a second copy creates nothing and says so", async () => {
@@ -133,7 +155,14 @@ describe("staff board", () => {
     const sourceDay = addDaysText(today, -5);
     const london = await locationId(page, service.baseUrl, "London Office");
     await api(page, service.baseUrl, "POST", "/api/shifts", {
-      org_id: (await api<{ org_id: string }>(page, service.baseUrl, "GET", "/api/auth/session")).org_id,
+      org_id: (
+        await api<{ org_id: string }>(
+          page,
+          service.baseUrl,
+          "GET",
+          "/api/auth/session",
+        )
+      ).org_id,
       start_at: `${sourceDay}T09:00:00.000Z`,
       end_at: `${sourceDay}T11:00:00.000Z`,
       location_id: london,
@@ -153,19 +182,25 @@ describe("staff board", () => {
     };
 
     const first = await copyOnce();
-    const copied = Number(/(\d+) shifts? copied as drafts into/.exec(first)?.[1]);
+    const copied = Number(
+      /(\d+) shifts? copied as drafts into/.exec(first)?.[1],
+    );
     expect(copied).toBeGreaterThanOrEqual(1);
     expect(first).toContain("Review the drafts, then publish to notify staff.");
 
     const second = await copyOnce();
     expect(second).toContain("0 shifts copied as drafts into");
     const skipped = Number(
-      /(\d+) skipped — an identical shift already exists in this week\./.exec(second)?.[1],
+      /(\d+) skipped — an identical shift already exists in this week\./.exec(
+        second,
+      )?.[1],
     );
     expect(skipped).toBeGreaterThanOrEqual(copied);
 
     const target = (await shiftsAround(today)).filter(
-      (s) => s.notes === "e2e copy source" && wall(s.start_at, "UTC").startsWith(addDaysText(sourceDay, 7)),
+      (s) =>
+        s.notes === "e2e copy source" &&
+        wall(s.start_at, "UTC").startsWith(addDaysText(sourceDay, 7)),
     );
     expect(target).toHaveLength(1);
     expect(target[0].status).toBe("draft");

@@ -26,46 +26,76 @@ afterAll(async () => {
   await service?.stop();
 });
 
-describe.each(["light", "dark"] as const)("schedule screens in %s", (scheme) => {
-  it("draws the week, day and list views and the new-shift dialog", async () => {
-    const { context, page } = await signedInPage(browser, service.baseUrl, { colorScheme: scheme });
-    await page.evaluate(
-      (mode) => localStorage.setItem("rotaly-theme", JSON.stringify({ state: { mode }, version: 0 })),
-      scheme,
-    );
-    await openSchedule(page, service.baseUrl);
-    await page.locator("[data-shift-id]").first().waitFor({ state: "attached" });
-    await page.waitForTimeout(500);
-    expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(
-      scheme === "dark",
-    );
-    await page.screenshot({ path: path.join(dir, `schedule-week-${scheme}.png`) });
+describe.each(["light", "dark"] as const)(
+  "schedule screens in %s",
+  (scheme) => {
+    it("draws the week, day and list views and the new-shift dialog", async () => {
+      const { context, page } = await signedInPage(browser, service.baseUrl, {
+        colorScheme: scheme,
+      });
+      await page.evaluate(
+        (mode) =>
+          localStorage.setItem(
+            "rotaly-theme",
+            JSON.stringify({ state: { mode }, version: 0 }),
+          ),
+        scheme,
+      );
+      await openSchedule(page, service.baseUrl);
+      await page
+        .locator("[data-shift-id]")
+        .first()
+        .waitFor({ state: "attached" });
+      await page.waitForTimeout(500);
+      expect(
+        await page.evaluate(() =>
+          document.documentElement.classList.contains("dark"),
+        ),
+      ).toBe(scheme === "dark");
+      await page.screenshot({
+        path: path.join(dir, `schedule-week-${scheme}.png`),
+      });
 
-    await page.locator("[data-row] [data-shift-id]:visible").first().click();
-    await page.getByRole("complementary", { name: "Shift details" }).waitFor();
-    await page.screenshot({ path: path.join(dir, `schedule-panel-${scheme}.png`) });
-    await page
-      .getByRole("complementary", { name: "Shift details" })
-      .getByRole("button", { name: "Close" })
-      .click();
+      await page.locator("[data-row] [data-shift-id]:visible").first().click();
+      await page
+        .getByRole("complementary", { name: "Shift details" })
+        .waitFor();
+      await page.screenshot({
+        path: path.join(dir, `schedule-panel-${scheme}.png`),
+      });
+      await page
+        .getByRole("complementary", { name: "Shift details" })
+        .getByRole("button", { name: "Close" })
+        .click();
 
-    await page.getByRole("tab", { name: "Day" }).click();
-    await page.waitForTimeout(500);
-    await page.screenshot({ path: path.join(dir, `schedule-day-${scheme}.png`) });
+      await page.getByRole("tab", { name: "Day" }).click();
+      await page.waitForTimeout(500);
+      await page.screenshot({
+        path: path.join(dir, `schedule-day-${scheme}.png`),
+      });
 
-    await page.getByRole("tab", { name: "List" }).click();
-    await page.getByRole("table").waitFor();
-    await page.locator("tbody tr").first().waitFor();
-    await page.screenshot({ path: path.join(dir, `schedule-list-${scheme}.png`) });
+      await page.getByRole("tab", { name: "List" }).click();
+      await page.getByRole("table").waitFor();
+      await page.locator("tbody tr").first().waitFor();
+      await page.screenshot({
+        path: path.join(dir, `schedule-list-${scheme}.png`),
+      });
 
-    await page.getByRole("button", { name: "New Shift" }).click();
-    const dialog = page.getByRole("dialog", { name: "New shift" });
-    await dialog.getByRole("button", { name: "Repeats" }).click();
-    await page.getByRole("option", { name: "Weekly", exact: true }).click();
-    await page.waitForTimeout(300);
-    await page.screenshot({ path: path.join(dir, `schedule-dialog-${scheme}.png`) });
-    await dialog.getByRole("complementary", { name: "Shift preview" }).scrollIntoViewIfNeeded();
-    await page.screenshot({ path: path.join(dir, `schedule-preview-${scheme}.png`) });
-    await context.close();
-  });
-});
+      await page.getByRole("button", { name: "New Shift" }).click();
+      const dialog = page.getByRole("dialog", { name: "New shift" });
+      await dialog.getByRole("button", { name: "Repeats" }).click();
+      await page.getByRole("option", { name: "Weekly", exact: true }).click();
+      await page.waitForTimeout(300);
+      await page.screenshot({
+        path: path.join(dir, `schedule-dialog-${scheme}.png`),
+      });
+      await dialog
+        .getByRole("complementary", { name: "Shift preview" })
+        .scrollIntoViewIfNeeded();
+      await page.screenshot({
+        path: path.join(dir, `schedule-preview-${scheme}.png`),
+      });
+      await context.close();
+    });
+  },
+);

@@ -1,19 +1,20 @@
 // A weekly series created from a chosen future date in a location whose zone
 // is not the browser's keeps its wall-clock time across a daylight-saving
 // change; editing one occurrence "and following" leaves the earlier ones.
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser } from "../support/browser";
-import { startService, type RunningService } from "../support/service";
+import type { RunningService } from "../support/service";
 import {
   addDaysText,
   api,
+  closeJourney,
+  type Journey,
   nextOffsetChange,
+  openJourney,
   openSchedule,
   range,
-  signedInPage,
-  wall,
   type Shift,
+  wall,
 } from "./schedule-support";
 
 // Demo locations and their zones (Downtown inherits the organisation's), then zones whose
@@ -34,20 +35,29 @@ const HORIZON_DAYS = 89;
 const OCCURRENCES = 4;
 
 let service: RunningService;
-let browser: Browser;
-let context: BrowserContext;
+let journey: Journey | undefined;
 let page: Page;
 let pick: { location: string; zone: string; change: string } | null = null;
 
 beforeAll(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  ({ context, page } = await signedInPage(browser, service.baseUrl));
+  journey = await openJourney();
+  ({ service, page } = journey);
   const today = new Date().toISOString().slice(0, 10);
-  const ranked = CANDIDATES.map((c) => ({ ...c, change: nextOffsetChange(c.zone, new Date(), HORIZON_DAYS) }))
-    .filter((c): c is typeof c & { change: string } => c.change !== null && c.change > addDaysText(today, 5))
+  const ranked = CANDIDATES.map((c) => ({
+    ...c,
+    change: nextOffsetChange(c.zone, new Date(), HORIZON_DAYS),
+  }))
+    .filter(
+      (c): c is typeof c & { change: string } =>
+        c.change !== null && c.change > addDaysText(today, 5),
+    )
     .sort((a, b) => a.change.localeCompare(b.change));
-  const { org_id } = await api<{ org_id: string }>(page, service.baseUrl, "GET", "/api/auth/session");
+  const { org_id } = await api<{ org_id: string }>(
+    page,
+    service.baseUrl,
+    "GET",
+    "/api/auth/session",
+  );
   for (const c of ranked) {
     if (c.create) {
       try {
@@ -69,11 +79,7 @@ beforeAll(async () => {
   }
 });
 
-afterAll(async () => {
-  await context?.close();
-  await browser?.close();
-  await service?.stop();
-});
+afterAll(() => closeJourney(journey));
 
 function zoneLabel(zone: string, instant: string): string {
   return (
@@ -88,7 +94,8 @@ async function occurrences(from: string, to: string): Promise<Shift[]> {
     page,
     service.baseUrl,
     "GET",
-    "/api/shifts" + range(new Date(`${from}T00:00:00Z`), new Date(`${to}T00:00:00Z`)),
+    "/api/shifts" +
+      range(new Date(`${from}T00:00:00Z`), new Date(`${to}T00:00:00Z`)),
   );
   return all
     .filter((s) => s.series_id !== null && s.notes === "e2e series")
@@ -104,14 +111,18 @@ describe("series across a daylight-saving change", () => {
 
   it("keeps 9:00 on the location's wall clock before and after the change", async (ctx) => {
     if (!pick) {
-      console.warn("no daylight-saving change within the generation window in any usable zone");
+      console.warn(
+        "no daylight-saving change within the generation window in any usable zone",
+      );
       ctx.skip();
       return;
     }
     ({ location, zone, change } = pick);
     // Three occurrences before the change and the first one after it.
     firstDay = addDaysText(change, -(OCCURRENCES - 1));
-    days = Array.from({ length: OCCURRENCES }, (_, i) => addDaysText(firstDay, i));
+    days = Array.from({ length: OCCURRENCES }, (_, i) =>
+      addDaysText(firstDay, i),
+    );
 
     await openSchedule(page, service.baseUrl);
     await page.getByRole("button", { name: "New Shift" }).click();
@@ -125,32 +136,53 @@ describe("series across a daylight-saving change", () => {
     await page.getByRole("option", { name: "Weekly", exact: true }).click();
     for (const day of ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]) {
       const toggle = dialog.getByRole("button", { name: day, exact: true });
-      if ((await toggle.getAttribute("aria-pressed")) !== "true") await toggle.click();
+      if ((await toggle.getAttribute("aria-pressed")) !== "true")
+        await toggle.click();
     }
     await dialog.getByRole("radio", { name: /After N occurrences/ }).check();
-    await dialog.getByRole("spinbutton", { name: "Occurrences" }).fill(String(OCCURRENCES));
+    await dialog
+      .getByRole("spinbutton", { name: "Occurrences" })
+      .fill(String(OCCURRENCES));
     await dialog.getByPlaceholder("Optional notes…").fill("e2e series");
-    await expect.poll(() => dialog.getByText(`Times are in ${zone.replaceAll("_", " ")}.`).count()).toBe(1);
+    await expect
+      .poll(() =>
+        dialog.getByText(`Times are in ${zone.replaceAll("_", " ")}.`).count(),
+      )
+      .toBe(1);
     await dialog.getByRole("button", { name: "Create series" }).click();
     await dialog.waitFor({ state: "detached" });
 
-    await page.getByText("Recurring shifts created").waitFor({ timeout: 60_000 });
-    const made = await occurrences(addDaysText(firstDay, -1), addDaysText(firstDay, 8));
-    expect(made.map((s) => wall(s.start_at, zone))).toEqual(days.map((d) => `${d} 09:00`));
-    expect(made.map((s) => wall(s.end_at, zone))).toEqual(days.map((d) => `${d} 17:00`));
+    await page
+      .getByText("Recurring shifts created")
+      .waitFor({ timeout: 60_000 });
+    const made = await occurrences(
+      addDaysText(firstDay, -1),
+      addDaysText(firstDay, 8),
+    );
+    expect(made.map((s) => wall(s.start_at, zone))).toEqual(
+      days.map((d) => `${d} 09:00`),
+    );
+    expect(made.map((s) => wall(s.end_at, zone))).toEqual(
+      days.map((d) => `${d} 17:00`),
+    );
     // The UTC time moved with the change, so the local time could stay put.
     expect(new Set(made.map((s) => s.start_at.slice(11, 16))).size).toBe(2);
 
     // On the board, each card shows 9:00am with the zone's label of its own date. The board's
     // week starts today, so the four occurrences fall in one or two consecutive weeks.
-    const today = await page.evaluate(() => new Date().toLocaleDateString("en-CA"));
-    const weeks = Math.floor(
-      (Date.parse(`${firstDay}T12:00:00Z`) - Date.parse(`${today}T12:00:00Z`)) / (7 * 86_400_000),
+    const today = await page.evaluate(() =>
+      new Date().toLocaleDateString("en-CA"),
     );
-    for (let i = 0; i < weeks; i++) await page.getByRole("button", { name: "Next week" }).click();
+    const weeks = Math.floor(
+      (Date.parse(`${firstDay}T12:00:00Z`) - Date.parse(`${today}T12:00:00Z`)) /
+        (7 * 86_400_000),
+    );
+    for (let i = 0; i < weeks; i++)
+      await page.getByRole("button", { name: "Next week" }).click();
     const checked = new Set<string>();
     for (let week = 0; week < 2 && checked.size < made.length; week++) {
-      if (week > 0) await page.getByRole("button", { name: "Next week" }).click();
+      if (week > 0)
+        await page.getByRole("button", { name: "Next week" }).click();
       // The board loads the shown week after the last click; wait for the series to appear.
       await page
         .locator(made.map((s) => `[data-shift-id="${s.id}"]`).join(", "))
@@ -173,14 +205,21 @@ describe("series across a daylight-saving change", () => {
       ctx.skip();
       return;
     }
-    const before = await occurrences(addDaysText(firstDay, -1), addDaysText(firstDay, 8));
+    const before = await occurrences(
+      addDaysText(firstDay, -1),
+      addDaysText(firstDay, 8),
+    );
     const third = before[2];
     await openSchedule(page, service.baseUrl);
-    const today = await page.evaluate(() => new Date().toLocaleDateString("en-CA"));
-    const weeks = Math.floor(
-      (Date.parse(`${days[2]}T12:00:00Z`) - Date.parse(`${today}T12:00:00Z`)) / (7 * 86_400_000),
+    const today = await page.evaluate(() =>
+      new Date().toLocaleDateString("en-CA"),
     );
-    for (let i = 0; i < weeks; i++) await page.getByRole("button", { name: "Next week" }).click();
+    const weeks = Math.floor(
+      (Date.parse(`${days[2]}T12:00:00Z`) - Date.parse(`${today}T12:00:00Z`)) /
+        (7 * 86_400_000),
+    );
+    for (let i = 0; i < weeks; i++)
+      await page.getByRole("button", { name: "Next week" }).click();
     const card = page.locator(`[data-shift-id="${third.id}"]`).first();
     await card.click();
     const panel = page.getByRole("complementary", { name: "Shift details" });
@@ -188,16 +227,21 @@ describe("series across a daylight-saving change", () => {
     await panel.getByLabel("Start", { exact: true }).fill("10:00");
     await panel.getByLabel("End", { exact: true }).fill("18:00");
     await panel.getByRole("button", { name: "Save" }).click();
-    await page.getByRole("button", { name: /This and following shifts/ }).click();
+    await page
+      .getByRole("button", { name: /This and following shifts/ })
+      .click();
 
     await expect
       .poll(async () =>
-        (await occurrences(addDaysText(firstDay, -1), addDaysText(firstDay, 8))).map((s) =>
-          wall(s.start_at, zone),
-        ),
+        (
+          await occurrences(addDaysText(firstDay, -1), addDaysText(firstDay, 8))
+        ).map((s) => wall(s.start_at, zone)),
       )
       .toEqual(days.map((d, i) => `${d} ${i < 2 ? "09:00" : "10:00"}`));
-    const after = await occurrences(addDaysText(firstDay, -1), addDaysText(firstDay, 8));
+    const after = await occurrences(
+      addDaysText(firstDay, -1),
+      addDaysText(firstDay, 8),
+    );
     expect(after.map((s) => wall(s.end_at, zone))).toEqual(
       days.map((d, i) => `${d} ${i < 2 ? "17:00" : "18:00"}`),
     );
