@@ -53,17 +53,35 @@ read -r p50 p99 < <(wrk -t2 -c8 -d"${seconds}s" --timeout 30s --latency -H "$aut
 row "GET /api/shifts, 9 days, 8 connections, p99 (p50 $p50)" "$p99" 60
 
 details="$base/api/shifts/details?from=$week_from&to=$days90_to"
+# Peak anonymous memory (the heap: what building an answer costs) sampled while the five
+# answers are read; resident file pages are the memory-mapped database, shared with the page
+# cache, and are shown apart.
 rss() { awk -v k="$1:" '$1==k {print $2}' "/proc/$pid/status"; }
-before="$(rss VmRSS)"
-echo 5 > "/proc/$pid/clear_refs" 2>/dev/null || true
+before="$(rss RssAnon)"
+touch "$work/sampling"
+python3 - "$pid" "$work/sampling" > "$work/anon_peak" <<'PY' &
+import os, sys, time
+pid, flag = sys.argv[1], sys.argv[2]
+peak = 0
+while os.path.exists(flag):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("RssAnon:"):
+                peak = max(peak, int(line.split()[1]))
+    time.sleep(0.002)
+print(peak)
+PY
+sampler=$!
 times=""
 for _ in 1 2 3 4 5; do
   times="$times $(curl -fsS -o "$work/details.json" -w '%{time_total}' -H "$auth" "$details")"
 done
-peak="$(rss VmHWM)"
+rm -f "$work/sampling"
+wait "$sampler"
+peak="$(cat "$work/anon_peak")"
 detail_rows="$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$work/details.json")"
 detail_bytes="$(wc -c < "$work/details.json")"
 median="$(echo "$times" | tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)] * 1000}')"
 row "GET /api/shifts/details, 90 days, $detail_rows rows ($((detail_bytes / 1048576)) MiB), median of 5" "$median" 300
-printf '  peak memory growth while answering it: %d KiB (answer %d KiB; resident before %d KiB)\n' \
-  "$(( peak > before ? peak - before : 0 ))" "$((detail_bytes / 1024))" "$before"
+printf '  peak anonymous memory growth while answering it: %d KiB (answer %d KiB; anonymous before %d KiB; database pages mapped %d KiB)\n' \
+  "$(( peak > before ? peak - before : 0 ))" "$((detail_bytes / 1024))" "$before" "$(rss RssFile)"
