@@ -90,9 +90,15 @@ export async function walkPeopleScreens(
     .getByRole("button", { name: "Cancel" })
     .click();
 
-  // The profile of someone with shifts this week, a shift's panel and a peek card.
-  const from = new Date(Date.now() - 86_400_000);
-  const to = new Date(Date.now() + 7 * 86_400_000);
+  // The profile of someone with shifts this week, a shift's panel and a peek card. The profile
+  // shows the seven days from the browser's today, each shift on its date where it happens, so
+  // the shift is picked a day clear of either end: its date there is one of those days in any zone.
+  const from = new Date(
+    await page.evaluate(() =>
+      new Date(new Date().setHours(0, 0, 0, 0)).toISOString(),
+    ),
+  );
+  const to = new Date(from.getTime() + 7 * 86_400_000);
   const range = `?from=${encodeURIComponent(from.toISOString())}&to=${encodeURIComponent(to.toISOString())}`;
   const held = await api<{ shift_id: string; staff_id: string }[]>(
     page,
@@ -100,13 +106,32 @@ export async function walkPeopleScreens(
     "GET",
     "/api/shifts/assignments" + range,
   );
-  const profiled = held[0];
+  const shown = await api<{ id: string; start_at: string; status: string }[]>(
+    page,
+    baseUrl,
+    "GET",
+    "/api/shifts" + range,
+  );
+  const live = new Set(
+    shown
+      .filter(
+        (s) =>
+          s.status !== "cancelled" &&
+          Date.parse(s.start_at) >= from.getTime() + 86_400_000 &&
+          Date.parse(s.start_at) < to.getTime() - 86_400_000,
+      )
+      .map((s) => s.id),
+  );
+  const profiled = held.find((a) => live.has(a.shift_id))!;
   await page.goto(
     `${baseUrl}/staff/${profiled.staff_id}?shift=${profiled.shift_id}`,
   );
   const panel = page.getByRole("complementary", { name: "Shift details" });
   await panel.waitFor();
-  await page.locator("[data-shift-id]").first().waitFor({ state: "attached" });
+  await page
+    .locator(`[data-shift-id="${profiled.shift_id}"]`)
+    .first()
+    .waitFor({ state: "attached" });
   await page.waitForTimeout(300);
   await visit("staff profile with a shift open");
   await panel.locator('a[aria-haspopup="dialog"]').first().click();
