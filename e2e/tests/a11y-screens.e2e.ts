@@ -97,12 +97,6 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     const { context, page } = await signedInPage(browser, service.baseUrl, {
       colorScheme: scheme,
     });
-    await page.evaluate((mode) => {
-      localStorage.setItem(
-        "rotaly-theme",
-        JSON.stringify({ state: { mode }, version: 0 }),
-      );
-    }, scheme);
     const found: string[] = [];
     const check = async (screen: string) => {
       await page.waitForTimeout(200);
@@ -175,12 +169,6 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     const { context, page } = await signedInPage(browser, service.baseUrl, {
       colorScheme: scheme,
     });
-    await page.evaluate((mode) => {
-      localStorage.setItem(
-        "rotaly-theme",
-        JSON.stringify({ state: { mode }, version: 0 }),
-      );
-    }, scheme);
     const found: string[] = [];
     await walkPeopleScreens(page, service.baseUrl, async (screen) => {
       await page.waitForTimeout(200);
@@ -195,12 +183,6 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     const { context, page } = await signedInPage(browser, service.baseUrl, {
       colorScheme: scheme,
     });
-    await page.evaluate((mode) => {
-      localStorage.setItem(
-        "rotaly-theme",
-        JSON.stringify({ state: { mode }, version: 0 }),
-      );
-    }, scheme);
     const found: string[] = [];
     const check = async (screen: string) => {
       await page.waitForTimeout(300);
@@ -272,12 +254,6 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     const { context, page } = await signedInPage(browser, service.baseUrl, {
       colorScheme: scheme,
     });
-    await page.evaluate((mode) => {
-      localStorage.setItem(
-        "rotaly-theme",
-        JSON.stringify({ state: { mode }, version: 0 }),
-      );
-    }, scheme);
     const found: string[] = [];
     const check = async (target: Page, screen: string) => {
       await target.waitForTimeout(200);
@@ -339,12 +315,6 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     const { context, page } = await signedInPage(browser, service.baseUrl, {
       colorScheme: scheme,
     });
-    await page.evaluate((mode) => {
-      localStorage.setItem(
-        "rotaly-theme",
-        JSON.stringify({ state: { mode }, version: 0 }),
-      );
-    }, scheme);
     const found: string[] = [];
     await walkInsightScreens(page, service.baseUrl, async (screen) => {
       await page.waitForTimeout(300);
@@ -359,12 +329,6 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     const { context, page } = await signedInPage(browser, service.baseUrl, {
       colorScheme: scheme,
     });
-    await page.evaluate((mode) => {
-      localStorage.setItem(
-        "rotaly-theme",
-        JSON.stringify({ state: { mode }, version: 0 }),
-      );
-    }, scheme);
     const found: string[] = [];
     await page.goto(`${service.baseUrl}/swap-requests`);
     await page.getByRole("heading", { name: /Requests/ }).waitFor();
@@ -386,12 +350,6 @@ describe.each(["light", "dark"] as const)("accessibility in %s", (scheme) => {
     const { context, page } = await signedInPage(browser, service.baseUrl, {
       colorScheme: scheme,
     });
-    await page.evaluate((mode) => {
-      localStorage.setItem(
-        "rotaly-theme",
-        JSON.stringify({ state: { mode }, version: 0 }),
-      );
-    }, scheme);
     const found: string[] = [];
     await walkAgentScreens(page, service.baseUrl, async (screen) => {
       await page.waitForTimeout(200);

@@ -35,14 +35,6 @@ describe.each(["light", "dark"] as const)("agents screens in %s", (scheme) => {
     const { context, page } = await signedInPage(browser, service.baseUrl, {
       colorScheme: scheme,
     });
-    await page.evaluate(
-      (mode) =>
-        localStorage.setItem(
-          "rotaly-theme",
-          JSON.stringify({ state: { mode }, version: 0 }),
-        ),
-      scheme,
-    );
     await openRoster(page, service.baseUrl);
     expect(
       await page.evaluate(() =>

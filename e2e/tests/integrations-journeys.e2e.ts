@@ -254,11 +254,9 @@ describe("integrations journeys", () => {
   it("connects Slack to the receiver and sees the test post arrive as Slack expects it", async () => {
     const slackPath = "/slack/services/T0JOURNEY/B0JOURNEY/journey";
     await openTab(owner, "integrations");
-    const slack = owner
-      .locator("section")
-      .filter({
-        has: owner.getByRole("heading", { name: "Slack", exact: true }),
-      });
+    const slack = owner.locator("section").filter({
+      has: owner.getByRole("heading", { name: "Slack", exact: true }),
+    });
     await slack
       .getByText(/Slack connected|No Slack workspace connected/)
       .waitFor();
@@ -301,11 +299,9 @@ describe("integrations journeys", () => {
 
   it("searches the docs for grace from the address and by typing", async () => {
     await openTab(owner, "docs", "&q=grace");
-    const late = owner
-      .getByRole("article")
-      .filter({
-        has: owner.getByRole("button", { name: /^Late vs missed shifts/ }),
-      });
+    const late = owner.getByRole("article").filter({
+      has: owner.getByRole("button", { name: /^Late vs missed shifts/ }),
+    });
     await late.locator("mark").first().waitFor();
     expect(
       (await late.locator("mark").first().textContent())?.toLowerCase(),
@@ -328,14 +324,6 @@ describe.each(["light", "dark"] as const)(
       const { context, page } = await signedInPage(browser, service.baseUrl, {
         colorScheme: scheme,
       });
-      await page.evaluate(
-        (mode) =>
-          localStorage.setItem(
-            "rotaly-theme",
-            JSON.stringify({ state: { mode }, version: 0 }),
-          ),
-        scheme,
-      );
       const pictures: [string, string][] = [
         ["notifications", "Staff Shift Notifications"],
         ["automations", "Changes take effect immediately."],

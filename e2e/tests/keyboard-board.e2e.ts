@@ -292,14 +292,6 @@ describe.each(["light", "dark"] as const)("pictures in %s", (scheme) => {
       service.baseUrl,
       { colorScheme: scheme },
     );
-    await p.evaluate(
-      (mode) =>
-        localStorage.setItem(
-          "rotaly-theme",
-          JSON.stringify({ state: { mode }, version: 0 }),
-        ),
-      scheme,
-    );
     await openSchedule(p, service.baseUrl);
     await p.locator("[data-shift-id]").first().waitFor({ state: "attached" });
     await p

@@ -28,14 +28,6 @@ describe.each(["light", "dark"] as const)("people screens in %s", (scheme) => {
     const { context, page } = await signedInPage(browser, service.baseUrl, {
       colorScheme: scheme,
     });
-    await page.evaluate(
-      (mode) =>
-        localStorage.setItem(
-          "rotaly-theme",
-          JSON.stringify({ state: { mode }, version: 0 }),
-        ),
-      scheme,
-    );
     const taken: string[] = [];
     await walkPeopleScreens(page, service.baseUrl, async (name) => {
       const file = path.join(

@@ -28,14 +28,6 @@ describe.each(["light", "dark"] as const)("request screens in %s", (scheme) => {
     const { context, page } = await signedInPage(browser, service.baseUrl, {
       colorScheme: scheme,
     });
-    await page.evaluate(
-      (mode) =>
-        localStorage.setItem(
-          "rotaly-theme",
-          JSON.stringify({ state: { mode }, version: 0 }),
-        ),
-      scheme,
-    );
     await page.goto(`${service.baseUrl}/swap-requests`);
     await page.locator("tbody tr").first().waitFor();
     expect(

@@ -33,14 +33,6 @@ describe.each(["light", "dark"] as const)(
       const { context, page } = await signedInPage(browser, service.baseUrl, {
         colorScheme: scheme,
       });
-      await page.evaluate(
-        (mode) =>
-          localStorage.setItem(
-            "rotaly-theme",
-            JSON.stringify({ state: { mode }, version: 0 }),
-          ),
-        scheme,
-      );
       await openSchedule(page, service.baseUrl);
       await page
         .locator("[data-shift-id]")

@@ -19,6 +19,15 @@ export async function signedInPage(
     colorScheme: options.colorScheme ?? "light",
     acceptDownloads: true,
   });
+  if (options.colorScheme) {
+    // The app's own theme choice, stored before any page loads, so every screen opens in it.
+    await context.addInitScript((mode) => {
+      localStorage.setItem(
+        "rotaly-theme",
+        JSON.stringify({ state: { mode }, version: 0 }),
+      );
+    }, options.colorScheme);
+  }
   const page = await context.newPage();
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.goto(`${baseUrl}/login`);
